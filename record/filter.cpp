@@ -1,0 +1,67 @@
+#include "record/filter.h"
+
+#include <cstring>
+
+namespace record {
+
+namespace {
+
+void tell_failure(const char* program, const char* what, int error, byte_sink diagnostics) {
+    char line[256];
+    std::size_t n = 0;
+    for (const char* part : {program, ": ", what, " error: ", static_cast<const char*>(std::strerror(error))}) {
+        std::size_t len = std::strlen(part);
+        if (len > sizeof line - 1 - n) len = sizeof line - 1 - n;
+        std::memcpy(line + n, part, len);
+        n += len;
+    }
+    line[n++] = '\n';
+    diagnostics.write(diagnostics.context, reinterpret_cast<const unsigned char*>(line), n);
+}
+
+}  // namespace
+
+void write_message_start(output_buffer& out, const record_reader& in) {
+    out.write("line=");
+    out.write_decimal(in.record_number());
+}
+
+bool read_record_rest(record_reader& in, output_buffer& out, unsigned char& side,
+                      move_token& token, int& status) {
+    const char* missing = nullptr;
+    if (in.read_side_char(side) == read_result::end_of_input) {
+        missing = " colour not found";
+    } else if (in.read_move_token(token) == read_result::end_of_input) {
+        missing = " move not found";
+    } else {
+        in.skip_line_rest();
+        return true;
+    }
+    if (in.read_error() != 0) {
+        status = status_io_failure;
+    } else {
+        write_message_start(out, in);
+        out.write(missing, std::strlen(missing));
+        status = status_bad_record;
+    }
+    return false;
+}
+
+int finish(const char* program, int status, const record_reader& in, output_buffer& out,
+           byte_sink diagnostics) {
+    if (int error = out.flush()) {
+        tell_failure(program, "write", error, diagnostics);
+        return status_io_failure;
+    }
+    if (status == status_io_failure && in.read_error() != 0) {
+        tell_failure(program, "read", in.read_error(), diagnostics);
+    }
+    return status;
+}
+
+int run_on_standard_streams(int (*loop)(byte_source, byte_sink, byte_sink)) {
+    int in = 0, out = 1, err = 2;
+    return loop(fd_source(&in), fd_sink(&out), fd_sink(&err));
+}
+
+}  // namespace record

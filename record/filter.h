@@ -1,0 +1,37 @@
+// What both filters share around their loops: the exit statuses, and the
+// one line on standard error when reading or writing failed.
+#pragma once
+
+#include "record/byte_io.h"
+#include "record/record_reader.h"
+
+namespace record {
+
+enum exit_status : int {
+    status_done = 0,        // the input ended where a board field may end
+    status_bad_record = 1,  // a message about a bad record was written
+    status_io_failure = 2,  // reading or writing failed; said on standard error
+};
+
+// Starts a message about the current record: "line=" and the record number.
+void write_message_start(output_buffer& out, const record_reader& in);
+
+// After a complete board field, reads the side character, the move token and
+// the rest of the line. Returns true when all were there; otherwise writes
+// the message for the missing one (or nothing, when reading failed), sets
+// `status` to the exit status to end with, and returns false.
+bool read_record_rest(record_reader& in, output_buffer& out, unsigned char& side,
+                      move_token& token, int& status);
+
+// Flushes `out` and settles the status the loop ended with: a failed write
+// outranks everything, then a failed read. Either is told as one line,
+// "PROGRAM: write error: REASON" or "PROGRAM: read error: REASON", on
+// `diagnostics`.
+int finish(const char* program, int status, const record_reader& in, output_buffer& out,
+           byte_sink diagnostics);
+
+// Runs a filter's loop over standard input and output, with standard error
+// for diagnostics.
+int run_on_standard_streams(int (*loop)(byte_source, byte_sink, byte_sink));
+
+}  // namespace record
