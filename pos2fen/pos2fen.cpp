@@ -1,5 +1,7 @@
 #include "pos2fen/pos2fen.h"
 
+#include <cstring>
+
 #include "record/filter.h"
 #include "record/record_reader.h"
 
@@ -15,13 +17,22 @@ int convert(record_reader& in, output_buffer& out) {
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
 
-        // The field's characters go out as they come, unchecked.
-        const record::field_result field = in.read_board_field([&](unsigned char c) {
-            out.put(c);
-            return true;
-        });
-        if (field == record::field_result::end_of_input) {
-            return in.read_error() != 0 ? record::status_io_failure : record::status_done;
+        // The field's characters go out as they come, unchecked: in one
+        // block when the whole field is in the input buffer, else one by one.
+        record_reader::plain_field plain;
+        if (in.peek_plain_field(plain)) {
+            // A plain field is shorter than 64 bytes, and 64 can be read.
+            std::memcpy(out.reserve(64), plain.begin, 64);
+            out.advance(plain.length);
+            in.take_plain_field(plain);
+        } else {
+            const record::field_result field = in.read_board_field([&](unsigned char c) {
+                out.put(c);
+                return true;
+            });
+            if (field == record::field_result::end_of_input) {
+                return in.read_error() != 0 ? record::status_io_failure : record::status_done;
+            }
         }
 
         unsigned char side_char;

@@ -28,6 +28,7 @@ void write_message_start(output_buffer& out, const record_reader& in) {
 
 bool read_record_rest(record_reader& in, output_buffer& out, unsigned char& side,
                       move_token& token, int& status) {
+    if (in.read_plain_rest(side, token)) return true;
     const char* missing = nullptr;
     if (in.read_side_char(side) == read_result::end_of_input) {
         missing = " colour not found";
