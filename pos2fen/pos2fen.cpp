@@ -14,17 +14,18 @@ using record::record_reader;
 
 // Returns the exit status the loop ends with.
 int convert(record_reader& in, output_buffer& out) {
+    record_reader::field_copy copy;
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
 
         // The field's characters go out as they come, unchecked: in one
         // block when the whole field is in the input buffer, else one by one.
-        record_reader::plain_field plain;
-        if (in.peek_plain_field(plain)) {
-            // A plain field is shorter than 64 bytes, and 64 can be read.
-            std::memcpy(out.reserve(64), plain.begin, 64);
-            out.advance(plain.length);
-            in.take_plain_field(plain);
+        record_reader::whole_field whole;
+        if (in.peek_whole_field(whole, copy)) {
+            // At most 63 characters, and 64 bytes can be read.
+            std::memcpy(out.reserve(64), whole.begin, 64);
+            out.advance(whole.length);
+            in.take_whole_field(whole);
         } else {
             const record::field_result field = in.read_board_field([&](unsigned char c) {
                 out.put(c);

@@ -39,9 +39,9 @@ square_sets sets_of(const board& squares) {
 // What a character of a board field does, in one table: bits 8 to 11 hold
 // the slot of the piece it stands for (0 when it stands for none), bits 16
 // to 23 the number of squares it describes, and bit 24 is set for a piece.
-// A character that is neither a code nor '/' is `not_a_code`.
+// Bit 31 is set for a character that is neither a code nor '/'.
 using field_code = std::uint32_t;
-constexpr field_code not_a_code = 0xffffffff;
+constexpr field_code not_a_code = 0x80000000;
 
 constexpr std::array<field_code, 256> field_codes = [] {
     std::array<field_code, 256> table{};
@@ -66,22 +66,28 @@ struct decoded_field {
 
 // Decodes a whole board field held in memory, its characters before the
 // eighth '/', straight into sets: the same outcomes as decode_board.
-decoded_field decode_plain_field(const unsigned char* field, std::size_t length, square_sets& sets) {
+decoded_field decode_whole_field(const unsigned char* field, std::size_t length, square_sets& sets) {
     // First the pieces as a list of slot and index (slot * 256 + index),
     // written and never read back, so that a character does not wait for
     // the one before it; then the list into the sets. An entry is written
     // for every character and kept only for a piece.
-    std::array<std::uint16_t, 64> pieces;  // a plain field has fewer than 64 characters
+    std::array<std::uint16_t, 64> pieces;  // a whole field has fewer than 64 characters
     unsigned listed = 0;
-    unsigned count = 0;  // below 64 * 8 in a plain field
+    unsigned count = 0;  // below 64 * 8 in a whole field
+    field_code seen = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const field_code code = field_codes[field[i]];
-        if (code == not_a_code) return {decode_result::unknown_character, field[i]};
+        seen |= code;
         // Past the 64th square the index runs into the slot, but then the
         // count ends up wrong and the list is not used.
         pieces[listed] = static_cast<std::uint16_t>(code + count);
-        listed += code >> 24;
+        listed += (code >> 24) & 1;
         count += (code >> 16) & 0xff;
+    }
+    if (seen & not_a_code) {
+        std::size_t i = 0;
+        while (field_codes[field[i]] != not_a_code) ++i;
+        return {decode_result::unknown_character, field[i]};
     }
     if (count != 64) return {decode_result::wrong_square_count, 0};
     sets = square_sets{};
@@ -192,16 +198,17 @@ int convert(record_reader& in, output_buffer& out) {
     out.write("\\documentstyle[twocolumn,chess,a4]{article}\n\\begin{document}\n");
     square_sets sets;
     board squares;
+    record_reader::field_copy copy;
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
 
         // A field that lies whole in the input buffer is decoded there; any
         // other one through the reader, a character at a time.
         decoded_field decoded;
-        record_reader::plain_field plain;
-        if (in.peek_plain_field(plain)) {
-            decoded = decode_plain_field(plain.begin, plain.length, sets);
-            if (decoded.result != decode_result::unknown_character) in.take_plain_field(plain);
+        record_reader::whole_field whole;
+        if (in.peek_whole_field(whole, copy)) {
+            decoded = decode_whole_field(whole.begin, whole.length, sets);
+            if (decoded.result != decode_result::unknown_character) in.take_whole_field(whole);
         } else {
             const decoded_board slow = decode_board(in, squares);
             decoded = {slow.result, slow.unknown};

@@ -94,32 +94,53 @@ public:
     }
 
     // The common case of a board field, for loops that take it in bulk: a
-    // field that starts at the next character, has its eighth '/' within
-    // the next 64 bytes of the buffer and no blank before it. Then `field`
-    // is its characters before that '/' (the first seven included), all 64
-    // bytes from `field.begin` may be read, nothing is consumed yet, and the
-    // result is true. Otherwise the result is false and the field is for
-    // read_board_field. Either way nothing but this buffer is read.
-    struct plain_field {
-        const unsigned char* begin;
-        std::size_t length;
+    // field whose eighth '/' is already in the buffer, near enough, with
+    // fewer than 64 characters before it. Then `field` gives those
+    // characters, the blanks between them left out: in place when there
+    // are no blanks, else gathered into `copy`. Nothing is consumed yet and
+    // the result is true. Otherwise the result is false, and the field is
+    // for read_board_field. Either way nothing but this buffer is read.
+    using field_copy = std::array<unsigned char, 64>;
+    struct whole_field {
+        const unsigned char* begin;   // 64 bytes from here may be read
+        std::size_t length;           // the characters before the eighth '/'
+        const unsigned char* resume;  // the input after the eighth '/'
     };
-    bool peek_plain_field(plain_field& field) const {
-        if (end_ - next_ < 64) return false;
-        const byte_classes classes = classify_64(next_);
-        // The slashes before the first blank; the field is plain when the
-        // eighth of them is in these 64 bytes.
-        std::uint64_t slash = classes.slash & ((classes.blank & (0 - classes.blank)) - 1);
-        for (int k = 0; k < 7; ++k) slash &= slash - 1;
-        if (slash == 0) return false;
-        field.begin = next_;
-        field.length = static_cast<std::size_t>(std::countr_zero(slash));
-        return true;
+    bool peek_whole_field(whole_field& field, field_copy& copy) const {
+        if (end_ - next_ >= 64) {
+            const byte_classes classes = classify_64(next_);
+            // The slashes before the first blank.
+            std::uint64_t slash = classes.slash & ((classes.blank & (0 - classes.blank)) - 1);
+            for (int k = 0; k < 7; ++k) slash &= slash - 1;
+            if (slash != 0) {
+                const auto length = static_cast<std::size_t>(std::countr_zero(slash));
+                field = {next_, length, next_ + length + 1};
+                return true;
+            }
+        }
+        // Blanks in the field, or the end of the buffer near: gather the
+        // characters one by one, within a few lines' reach.
+        const unsigned char* p = next_;
+        const unsigned char* limit = end_ - next_ > 256 ? next_ + 256 : end_;
+        std::size_t kept = 0;
+        unsigned slashes = 0;
+        while (p != limit) {
+            const unsigned char c = *p++;
+            copy[kept] = c;
+            kept += is_blank(c) ? 0 : 1;
+            slashes += c == '/' ? 1 : 0;
+            if (slashes == 8) {
+                field = {copy.data(), kept - 1, p};
+                return true;
+            }
+            if (kept == copy.size()) return false;
+        }
+        return false;
     }
-    // Consumes the field that peek_plain_field gave, and its eighth '/'; the
+    // Consumes the field that peek_whole_field gave, and its eighth '/'; the
     // record number grows by one.
-    void take_plain_field(const plain_field& field) {
-        next_ = field.begin + field.length + 1;
+    void take_whole_field(const whole_field& field) {
+        next_ = field.resume;
         ++record_number_;
     }
 
