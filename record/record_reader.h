@@ -53,8 +53,10 @@ using squares = std::array<unsigned char, 4>;
 // position 3 is a lowercase 'x', and at 3 and 4 otherwise.
 constexpr squares move_squares(const move_token& token) {
     const unsigned char* t = token.first;
-    if (t[3] == 'x') return {t[1], t[2], t[5], t[6]};
-    return {t[1], t[2], t[3], t[4]};
+    // Chosen by index rather than by a branch: captures come and go at
+    // random in a list.
+    const unsigned to = t[3] == 'x' ? 5 : 3;
+    return {t[1], t[2], t[to], t[to + 1]};
 }
 
 class record_reader {
