@@ -17,10 +17,12 @@ struct string_output {
     void put(const char* s) { bytes += s; }
 };
 
+constexpr int records = 100000;
+
 const std::string& positions() {
     static const std::string list = [] {
         string_output out;
-        bench::write_positions(out, 100000, 1);
+        bench::write_positions(out, records, 1);
         return out.bytes;
     }();
     return list;
@@ -43,7 +45,7 @@ void run_loop(benchmark::State& state, filter_loop loop) {
         benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 100000));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
     state.counters["out/in"] = static_cast<double>(written) /
                                static_cast<double>(state.iterations() * list.size());
 }
