@@ -1,5 +1,7 @@
 #include "pos2fen/pos2fen.h"
 
+#include <cstring>
+
 #include "record/filter.h"
 #include "record/record_reader.h"
 
@@ -12,16 +14,26 @@ using record::record_reader;
 
 // Returns the exit status the loop ends with.
 int convert(record_reader& in, output_buffer& out) {
+    record_reader::field_copy copy;
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
 
-        // The field's characters go out as they come, unchecked.
-        const record::field_result field = in.read_board_field([&](unsigned char c) {
-            out.put(c);
-            return true;
-        });
-        if (field == record::field_result::end_of_input) {
-            return in.read_error() != 0 ? record::status_io_failure : record::status_done;
+        // The field's characters go out as they come, unchecked: in one
+        // block when the whole field is in the input buffer, else one by one.
+        record_reader::whole_field whole;
+        if (in.peek_whole_field(whole, copy)) {
+            // At most 63 characters, and 64 bytes can be read.
+            std::memcpy(out.reserve(64), whole.begin, 64);
+            out.advance(whole.length);
+            in.take_whole_field(whole);
+        } else {
+            const record::field_result field = in.read_board_field([&](unsigned char c) {
+                out.put(c);
+                return true;
+            });
+            if (field == record::field_result::end_of_input) {
+                return in.read_error() != 0 ? record::status_io_failure : record::status_done;
+            }
         }
 
         unsigned char side_char;

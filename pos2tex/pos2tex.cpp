@@ -1,7 +1,8 @@
 #include "pos2tex/pos2tex.h"
 
-#include <bit>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "record/filter.h"
 #include "record/record_reader.h"
@@ -13,42 +14,180 @@ namespace {
 using record::output_buffer;
 using record::record_reader;
 
-// One bit per board index for every square value, kept at (value & 63):
-// kinds 1 to 6, -6 to -1 at 58 to 63, and the NUL square at 32.
-using value_masks = std::array<std::uint64_t, 64>;
+// The board as one set of indices (bit i for board index i) per kind of
+// square: slots 1 to 6 White's king to pawn, 7 to 12 Black's, 13 the NUL
+// square. Slot 0 takes what is not a square and is never read.
+constexpr unsigned nul_slot = 13;
+using square_sets = std::array<std::uint64_t, 14>;
 
-value_masks masks_of(const board& squares) {
-    value_masks masks{};
-    for (unsigned i = 0; i < 64; ++i) {
-        masks[static_cast<std::uint8_t>(squares[i]) & 63] |= std::uint64_t{1} << i;
-    }
-    return masks;
+constexpr unsigned slot_of(square_value value) {
+    if (value == nul_square) return nul_slot;
+    return value > 0 ? static_cast<unsigned>(value) : static_cast<unsigned>(6 - value);
 }
 
-unsigned slot(side of, int kind) { return static_cast<unsigned>(of * kind) & 63; }
+constexpr unsigned slot_of(side of, int kind) { return of == white ? kind : 6 + kind; }
+
+square_sets sets_of(const board& squares) {
+    square_sets sets{};
+    for (unsigned i = 0; i < 64; ++i) {
+        if (squares[i] != 0) sets[slot_of(squares[i])] |= std::uint64_t{1} << i;
+    }
+    sets[0] = 0;
+    return sets;
+}
+
+// What a character of a board field does, in one table: bits 8 to 11 hold
+// the slot of the piece it stands for (0 when it stands for none), bits 16
+// to 23 the number of squares it describes, and bit 24 is set for a piece.
+// Bit 31 is set for a character that is neither a code nor '/'.
+using field_code = std::uint32_t;
+constexpr field_code not_a_code = 0x80000000;
+
+constexpr std::array<field_code, 256> field_codes = [] {
+    std::array<field_code, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        const square_code code = square_code_table[c];
+        if (!code.known) {
+            table[c] = not_a_code;
+        } else if (code.is_run) {
+            table[c] = static_cast<field_code>(code.value) << 16;
+        } else {
+            table[c] = 1 << 24 | 1 << 16 | slot_of(code.value) << 8;
+        }
+    }
+    table['/'] = 0;
+    return table;
+}();
+
+struct decoded_field {
+    decode_result result;
+    unsigned char unknown;
+};
+
+// Decodes a whole board field held in memory, its characters before the
+// eighth '/', straight into sets: the same outcomes as decode_board.
+decoded_field decode_whole_field(const unsigned char* field, std::size_t length, square_sets& sets) {
+    // First the pieces as a list of slot and index (slot * 256 + index),
+    // written and never read back, so that a character does not wait for
+    // the one before it; then the list into the sets. An entry is written
+    // for every character and kept only for a piece.
+    std::array<std::uint16_t, 64> pieces;  // a whole field has fewer than 64 characters
+    unsigned listed = 0;
+    unsigned count = 0;  // below 64 * 8 in a whole field
+    field_code seen = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const field_code code = field_codes[field[i]];
+        seen |= code;
+        // Past the 64th square the index runs into the slot, but then the
+        // count ends up wrong and the list is not used.
+        pieces[listed] = static_cast<std::uint16_t>(code + count);
+        listed += (code >> 24) & 1;
+        count += (code >> 16) & 0xff;
+    }
+    if (seen & not_a_code) {
+        std::size_t i = 0;
+        while (field_codes[field[i]] != not_a_code) ++i;
+        return {decode_result::unknown_character, field[i]};
+    }
+    if (count != 64) return {decode_result::wrong_square_count, 0};
+    sets = square_sets{};
+    for (unsigned i = 0; i < listed; ++i) {
+        sets[pieces[i] >> 8] |= std::uint64_t{1} << (pieces[i] & 63);
+    }
+    return {decode_result::decoded, 0};
+}
+
+// Each piece's entry with the comma that may follow it, by kind and board
+// index: the kind's letter, the file, the rank.
+using entry = std::array<unsigned char, 4>;
+constexpr std::array<std::array<entry, 64>, 7> entries = [] {
+    std::array<std::array<entry, 64>, 7> table{};
+    for (int kind = 1; kind <= 6; ++kind) {
+        for (int index = 0; index < 64; ++index) {
+            table[kind][index] = {static_cast<unsigned char>(piece_letters[kind]),
+                                  static_cast<unsigned char>('a' + index % 8),
+                                  static_cast<unsigned char>('8' - index / 8), ','};
+        }
+    }
+    return table;
+}();
+
+constexpr int count_of(std::uint64_t set) {
+    int n = 0;
+    for (; set != 0; set &= set - 1) ++n;
+    return n;
+}
+
+// One side's entries at `p`, each with a comma after it, in the order of
+// the list. Returns the end. The entries of a kind go out a few at a time,
+// with no test between them: the ones past the last set bit are written
+// over by what follows, so a kind rarely needs more than one round.
+template <int kind, int per_round>
+unsigned char* put_kind(std::uint64_t left, unsigned char* p) {
+    constexpr std::uint64_t top = std::uint64_t{1} << 63;
+    do {
+        for (int k = 0; k < per_round; ++k) {
+            std::memcpy(p, entries[kind][std::countr_zero(left | top)].data(), 4);
+            p += left != 0 ? 4 : 0;
+            left &= left - 1;
+        }
+    } while (left != 0);
+    return p;
+}
+
+unsigned char* put_entries(const square_sets& sets, side of, unsigned char* p) {
+    p = put_kind<1, 2>(sets[slot_of(of, 1)], p);
+    p = put_kind<2, 2>(sets[slot_of(of, 2)], p);
+    p = put_kind<3, 2>(sets[slot_of(of, 3)], p);
+    p = put_kind<4, 2>(sets[slot_of(of, 4)], p);
+    p = put_kind<5, 2>(sets[slot_of(of, 5)], p);
+    return put_kind<6, 4>(sets[slot_of(of, 6)], p);
+}
+
+// The most that one side's list can take: 64 entries and their commas, and
+// the entries written over.
+constexpr std::size_t longest_list = 64 * 4 + 4 * 4;
+
+// One side's list. A square of the side with no kind (a NUL square) counts
+// towards the entries that a comma waits for, so with one of them the last
+// entry keeps its comma.
+piece_list write_list(const square_sets& sets, side of, output_buffer& out) {
+    unsigned char* start = out.reserve(longest_list);
+    unsigned char* p = put_entries(sets, of, start);
+    const int written = static_cast<int>((p - start) / 4);
+    const int squares = written + (of == white ? count_of(sets[nul_slot]) : 0);
+    if (written == squares && written > 0) --p;
+    out.commit(p);
+    return {written == squares ? list_result::complete : list_result::count_differs, squares, written};
+}
+
+template <std::size_t N>
+unsigned char* put_text(unsigned char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + (N - 1);
+}
+
+// The whole position of a record whose lists are complete.
+void write_position(const square_sets& sets, const record::squares& move, output_buffer& out) {
+    unsigned char* p = out.reserve(128 + 2 * longest_list);
+    p = put_text(p, "\\begin{position}\n\\White(");
+    unsigned char* list = p;
+    p = put_entries(sets, white, p);
+    if (p != list) --p;
+    p = put_text(p, ")\n\\Black(");
+    list = p;
+    p = put_entries(sets, black, p);
+    if (p != list) --p;
+    p = put_text(p, ")\n\\end{position}\n\\showboard\n\\ply ");
+    std::memcpy(p, move.data(), 4);
+    p = put_text(p + 4, "\n\\vfill");
+    out.commit(p);
+}
 
 }  // namespace
 
 piece_list write_piece_list(const board& squares, side of, output_buffer& out) {
-    const value_masks masks = masks_of(squares);
-    int total = 0;
-    for (int kind = 1; kind <= 6; ++kind) total += std::popcount(masks[slot(of, kind)]);
-    const int entries = total;
-    if (of == white) total += std::popcount(masks[nul_square]);
-
-    int written = 0;
-    for (int kind = 1; kind <= 6; ++kind) {
-        for (std::uint64_t left = masks[slot(of, kind)]; left != 0; left &= left - 1) {
-            const int index = std::countr_zero(left);
-            unsigned char* p = out.reserve(4);
-            *p++ = static_cast<unsigned char>(piece_letters[kind]);
-            *p++ = static_cast<unsigned char>('a' + index % 8);
-            *p++ = static_cast<unsigned char>('8' - index / 8);
-            if (++written < total) *p++ = ',';
-            out.commit(p);
-        }
-    }
-    return {entries == total ? list_result::complete : list_result::count_differs, total, entries};
+    return write_list(sets_of(squares), of, out);
 }
 
 namespace {
@@ -57,11 +196,24 @@ namespace {
 // Returns the exit status the loop ends with.
 int convert(record_reader& in, output_buffer& out) {
     out.write("\\documentstyle[twocolumn,chess,a4]{article}\n\\begin{document}\n");
+    square_sets sets;
     board squares;
+    record_reader::field_copy copy;
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
 
-        const decoded_board decoded = decode_board(in, squares);
+        // A field that lies whole in the input buffer is decoded there; any
+        // other one through the reader, a character at a time.
+        decoded_field decoded;
+        record_reader::whole_field whole;
+        if (in.peek_whole_field(whole, copy)) {
+            decoded = decode_whole_field(whole.begin, whole.length, sets);
+            if (decoded.result != decode_result::unknown_character) in.take_whole_field(whole);
+        } else {
+            const decoded_board slow = decode_board(in, squares);
+            decoded = {slow.result, slow.unknown};
+            if (slow.result == decode_result::decoded) sets = sets_of(squares);
+        }
         switch (decoded.result) {
             case decode_result::decoded: break;
             case decode_result::end_of_input:
@@ -85,31 +237,20 @@ int convert(record_reader& in, output_buffer& out) {
         int status;
         if (!record::read_record_rest(in, out, side_char, token, status)) return status;
 
-        out.write("\\begin{position}\n\\White(");
-        for (side of : {white, black}) {
-            const piece_list list = write_piece_list(squares, of, out);
-            if (list.result == list_result::count_differs) {
-                record::write_message_start(out, in);
-                out.write(" n=");
-                out.write_decimal(list.squares);
-                out.write(" m=");
-                out.write_decimal(list.entries);
-                out.put('\n');
-                return record::status_bad_record;
-            }
-            if (of == white) {
-                out.write(")\n\\Black(");
-            } else {
-                out.write(")\n");
-            }
+        if (sets[nul_slot] == 0) {
+            write_position(sets, record::move_squares(token), out);
+            continue;
         }
-        const record::squares move = record::move_squares(token);
-        out.write("\\end{position}\n\\showboard\n\\ply ");
-        unsigned char* p = out.reserve(5);
-        for (unsigned char c : move) *p++ = c;
-        *p++ = '\n';
-        out.commit(p);
-        out.write("\\vfill");
+        // A NUL square: White's list ends with a message instead.
+        out.write("\\begin{position}\n\\White(");
+        const piece_list list = write_list(sets, white, out);
+        record::write_message_start(out, in);
+        out.write(" n=");
+        out.write_decimal(list.squares);
+        out.write(" m=");
+        out.write_decimal(list.entries);
+        out.put('\n');
+        return record::status_bad_record;
     }
 }
 

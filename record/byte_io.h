@@ -52,6 +52,7 @@ public:
         return buffer_ + used_;
     }
     void commit(unsigned char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
+    void advance(std::size_t n) { used_ += n; }
 
     void put(unsigned char c) {
         if (used_ == capacity) flush();

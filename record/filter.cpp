@@ -26,8 +26,8 @@ void write_message_start(output_buffer& out, const record_reader& in) {
     out.write_decimal(in.record_number());
 }
 
-bool read_record_rest(record_reader& in, output_buffer& out, unsigned char& side,
-                      move_token& token, int& status) {
+bool read_record_rest_slowly(record_reader& in, output_buffer& out, unsigned char& side,
+                             move_token& token, int& status) {
     const char* missing = nullptr;
     if (in.read_side_char(side) == read_result::end_of_input) {
         missing = " colour not found";

@@ -20,8 +20,13 @@ void write_message_start(output_buffer& out, const record_reader& in);
 // the rest of the line. Returns true when all were there; otherwise writes
 // the message for the missing one (or nothing, when reading failed), sets
 // `status` to the exit status to end with, and returns false.
-bool read_record_rest(record_reader& in, output_buffer& out, unsigned char& side,
-                      move_token& token, int& status);
+bool read_record_rest_slowly(record_reader& in, output_buffer& out, unsigned char& side,
+                             move_token& token, int& status);
+inline bool read_record_rest(record_reader& in, output_buffer& out, unsigned char& side,
+                             move_token& token, int& status) {
+    // Most records have all of it in the input buffer.
+    return in.read_plain_rest(side, token) || read_record_rest_slowly(in, out, side, token, status);
+}
 
 // Flushes `out` and settles the status the loop ended with: a failed write
 // outranks everything, then a failed read. Either is told as one line,

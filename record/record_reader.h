@@ -12,11 +12,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "record/byte_io.h"
+#include "record/byte_scan.h"
 
 namespace record {
 
@@ -51,8 +53,10 @@ using squares = std::array<unsigned char, 4>;
 // position 3 is a lowercase 'x', and at 3 and 4 otherwise.
 constexpr squares move_squares(const move_token& token) {
     const unsigned char* t = token.first;
-    if (t[3] == 'x') return {t[1], t[2], t[5], t[6]};
-    return {t[1], t[2], t[3], t[4]};
+    // Chosen by index rather than by a branch: captures come and go at
+    // random in a list.
+    const unsigned to = t[3] == 'x' ? 5 : 3;
+    return {t[1], t[2], t[to], t[to + 1]};
 }
 
 class record_reader {
@@ -91,6 +95,91 @@ public:
         }
     }
 
+    // The common case of a board field, for loops that take it in bulk: a
+    // field whose eighth '/' is already in the buffer, near enough, with
+    // fewer than 64 characters before it. Then `field` gives those
+    // characters, the blanks between them left out: in place when there
+    // are no blanks, else gathered into `copy`. Nothing is consumed yet and
+    // the result is true. Otherwise the result is false, and the field is
+    // for read_board_field. Either way nothing but this buffer is read.
+    using field_copy = std::array<unsigned char, 64>;
+    struct whole_field {
+        const unsigned char* begin;   // 64 bytes from here may be read
+        std::size_t length;           // the characters before the eighth '/'
+        const unsigned char* resume;  // the input after the eighth '/'
+    };
+    bool peek_whole_field(whole_field& field, field_copy& copy) const {
+        if (end_ - next_ >= 64) {
+            const byte_classes classes = classify_64(next_);
+            // The slashes before the first blank.
+            std::uint64_t slash = classes.slash & ((classes.blank & (0 - classes.blank)) - 1);
+            for (int k = 0; k < 7; ++k) slash &= slash - 1;
+            if (slash != 0) {
+                const auto length = static_cast<std::size_t>(std::countr_zero(slash));
+                field = {next_, length, next_ + length + 1};
+                return true;
+            }
+        }
+        // Blanks in the field, or the end of the buffer near: gather the
+        // characters one by one, within a few lines' reach.
+        const unsigned char* p = next_;
+        const unsigned char* limit = end_ - next_ > 256 ? next_ + 256 : end_;
+        std::size_t kept = 0;
+        unsigned slashes = 0;
+        while (p != limit) {
+            const unsigned char c = *p++;
+            copy[kept] = c;
+            kept += is_blank(c) ? 0 : 1;
+            slashes += c == '/' ? 1 : 0;
+            if (slashes == 8) {
+                field = {copy.data(), kept - 1, p};
+                return true;
+            }
+            if (kept == copy.size()) return false;
+        }
+        return false;
+    }
+    // Consumes the field that peek_whole_field gave, and its eighth '/'; the
+    // record number grows by one.
+    void take_whole_field(const whole_field& field) {
+        next_ = field.resume;
+        ++record_number_;
+    }
+
+    // The common case of the rest of a record, for loops that take it in
+    // bulk: the side character, a move token that ends within the next 64
+    // bytes, and the rest of its line, all in the buffer. Then it reads them
+    // as read_side_char, read_move_token and skip_line_rest would, and the
+    // result is true. Otherwise nothing is consumed and the result is false.
+    bool read_plain_rest(unsigned char& side, move_token& token) {
+        // 64 bytes to look at, and 8 more for a token that starts at the last.
+        if (end_ - next_ < 64 + 8) return false;
+        const byte_classes classes = classify_64(next_);
+        const std::uint64_t data = ~classes.blank;
+        const std::uint64_t after_side = data & (data - 1);  // data after the side character
+        if (after_side == 0) return false;
+        const int token_start = std::countr_zero(after_side);
+        const std::uint64_t ends = classes.blank & (~std::uint64_t{0} << token_start);
+        if (ends == 0) return false;
+        const int token_end = std::countr_zero(ends);
+
+        side = next_[std::countr_zero(data)];
+        const int kept = token_end - token_start < 7 ? token_end - token_start : 7;
+        const std::uint64_t word = load_word(next_ + token_start) & ((std::uint64_t{1} << (8 * kept)) - 1);
+        for (unsigned i = 0; i < move_token::kept; ++i) {
+            token.first[i] = static_cast<unsigned char>(word >> (8 * i));
+        }
+        // The rest of the line starts with the blank after the token.
+        const std::uint64_t line_end = classes.line_feed & (~std::uint64_t{0} << token_end);
+        if (line_end != 0) {
+            next_ += std::countr_zero(line_end) + 1;
+        } else {
+            next_ += 64;
+            skip_line_rest();
+        }
+        return true;
+    }
+
     // The next non-blank character; exactly one is consumed after the blanks.
     read_result read_side_char(unsigned char& side) {
         if (!skip_blanks()) return read_result::end_of_input;
@@ -102,6 +191,20 @@ public:
     // in the input.
     read_result read_move_token(move_token& token) {
         if (!skip_blanks()) return read_result::end_of_input;
+        if (end_ - next_ >= 8) {
+            // A token of up to seven characters, all in the buffer: its kept
+            // positions are the bytes of one word before the first blank.
+            std::uint64_t word = load_word(next_);
+            if (const std::uint64_t blank = blank_bytes_of(word)) {
+                const auto length = static_cast<unsigned>(std::countr_zero(blank)) / 8;
+                word &= ((blank & (0 - blank)) >> 7) - 1;  // the bytes before the blank
+                for (unsigned i = 0; i < move_token::kept; ++i) {
+                    token.first[i] = static_cast<unsigned char>(word >> (8 * i));
+                }
+                next_ += length;
+                return read_result::found;
+            }
+        }
         std::memset(token.first, 0, sizeof token.first);
         std::size_t length = 0;
         for (;;) {
@@ -119,6 +222,10 @@ public:
     // Consumes everything up to and including the next line feed, or to the
     // end of the input.
     void skip_line_rest() {
+        if (next_ != end_ && *next_ == '\n') {
+            ++next_;
+            return;
+        }
         for (;;) {
             auto n = static_cast<std::size_t>(end_ - next_);
             if (const void* lf = std::memchr(next_, '\n', n)) {
