@@ -66,7 +66,7 @@ bool is_field_text(std::string_view text, int slashes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     result r;
-    if (!fuzzing::run_both(pos2fen::run, model::pos2fen, data, size, r)) return 0;
+    if (!fuzzing::run_both(pos2fen::run, model::pos2fen, {"pos2fen", ""}, data, size, r)) return 0;
     const std::string_view out = r.out;
     const framing f = frame(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
 

@@ -101,7 +101,7 @@ bool is_closing_message(std::string_view text, std::size_t at, long long complet
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     result r;
-    if (!fuzzing::run_both(pos2tex::run, model::pos2tex, data, size, r)) return 0;
+    if (!fuzzing::run_both(pos2tex::run, model::pos2tex, {"pos2tex", tail}, data, size, r)) return 0;
     const std::string_view out = r.out;
 
     std::size_t at = 0;

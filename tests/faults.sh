@@ -6,7 +6,7 @@
 #   faults.sh PROGRAM_PATH NAME      (NAME is pos2tex or pos2fen)
 #
 # Needs /usr/bin/time (GNU time) for the peak memory of the child, and
-# coreutils' env and timeout.
+# coreutils' env and timeout; timeout bounds every run, so a hang fails.
 set -uo pipefail
 
 program=$1
@@ -70,15 +70,15 @@ nothing() { :; }
 
 # Standard output is a full disk: one line on standard error, also when
 # many blocks would have been written.
-"$program" < <(example_input) > /dev/full 2> "$tmp/err"
+timeout 60 "$program" < <(example_input) > /dev/full 2> "$tmp/err"
 check "stdout /dev/full" $? 2 - "$name: write error: No space left on device"$'\n'
 many_records > "$tmp/many"
-"$program" < "$tmp/many" > /dev/full 2> "$tmp/err"
+timeout 60 "$program" < "$tmp/many" > /dev/full 2> "$tmp/err"
 check "stdout /dev/full, many records" $? 2 - "$name: write error: No space left on device"$'\n'
 
 # Standard input is a directory: reading fails at once. pos2tex has written
 # its opening lines before it reads anything.
-"$program" < "$tmp" > "$tmp/out" 2> "$tmp/err"
+timeout 60 "$program" < "$tmp" > "$tmp/out" 2> "$tmp/err"
 check "stdin a directory" $? 2 head_only "$name: read error: Is a directory"$'\n'
 
 # Standard output is a pipe whose reader exits at once, and the input never
