@@ -15,14 +15,16 @@ int convert(record_reader& in, output_buffer& out) {
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
 
-        // The field's characters go out as they come, unchecked.
+        // The field's characters go out as they come, unchecked. A failed
+        // write stops the field there: a field may be endless.
         const record::field_result field = in.read_board_field([&](unsigned char c) {
             out.put(c);
-            return true;
+            return out.error() == 0;
         });
         if (field == record::field_result::end_of_input) {
             return in.read_error() != 0 ? record::status_io_failure : record::status_done;
         }
+        if (field == record::field_result::stopped) return record::status_io_failure;
 
         unsigned char side_char;
         record::move_token token;
