@@ -92,6 +92,19 @@ timeout 60 env --ignore-signal=PIPE "$program" < <(endless) 2> "$tmp/err" | true
 status=${PIPESTATUS[0]}
 check "closed pipe, SIGPIPE ignored" "$status" 2 - "$name: write error: Broken pipe"$'\n'
 
+# pos2fen writes a board field's characters as it reads them, so a field
+# that never ends must stop at the failed write too. (pos2tex writes nothing
+# until a record is complete: for it such an input is just long.)
+if [ "$name" = pos2fen ]; then
+    endless_field() { yes 0 | tr -d '\n'; }
+    timeout 60 "$program" < <(endless_field) > /dev/full 2> "$tmp/err"
+    check "endless field into /dev/full" $? 2 - "$name: write error: No space left on device"$'\n'
+    timeout 60 env --ignore-signal=PIPE "$program" < <(endless_field) 2> "$tmp/err" | true
+    status=${PIPESTATUS[0]}
+    check "endless field into a closed pipe, SIGPIPE ignored" "$status" 2 - \
+        "$name: write error: Broken pipe"$'\n'
+fi
+
 # 64 MiB in one move token, one rest of a line and one board field: the
 # right output, followed by the next record read as usual, and no more
 # memory than for an empty input.
