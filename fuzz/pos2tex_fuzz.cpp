@@ -40,13 +40,8 @@ bool take_list(std::string_view text, std::size_t& at, list_reading& seen, bool&
     int last_kind = 0, last_index = -1;
     cut_short = false;
     for (int written = 0;; ++written) {
-        if (written > 0 || text.substr(at, 1) == ")") {
-            if (take(text, at, ")")) {
-                --at;  // the caller takes the ")"
-                return true;
-            }
-            if (!take(text, at, ",")) return false;
-        }
+        if (text.substr(at, 1) == ")") return true;  // the caller takes it
+        if (written > 0 && !take(text, at, ",")) return false;
         if (text.substr(at, 5) == "line=") {
             cut_short = true;
             return true;
@@ -119,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(is_count_message(out, at, completed + 1, seen.entries), "bad count message", r);
             check(fuzzing::count_of(out, begin_position) == static_cast<std::size_t>(completed + 1),
                   "positions begun differ from records", r);
+            check(fuzzing::count_of(out, "\\vfill") == static_cast<std::size_t>(completed),
+                  "vfill count differs from completed records", r);
             return 0;
         }
         check(take(out, at, ")\n\\Black("), "no Black list", r);
