@@ -20,6 +20,8 @@ int convert(record_reader& in, output_buffer& out) {
 
         // The field's characters go out as they come, unchecked: in one
         // block when the whole field is in the input buffer, else one by one.
+        // A failed write stops a field read one by one: a field may be
+        // endless.
         record_reader::whole_field whole;
         if (in.peek_whole_field(whole, copy)) {
             // At most 63 characters, and 64 bytes can be read.
@@ -29,11 +31,12 @@ int convert(record_reader& in, output_buffer& out) {
         } else {
             const record::field_result field = in.read_board_field([&](unsigned char c) {
                 out.put(c);
-                return true;
+                return out.error() == 0;
             });
             if (field == record::field_result::end_of_input) {
                 return in.read_error() != 0 ? record::status_io_failure : record::status_done;
             }
+            if (field == record::field_result::stopped) return record::status_io_failure;
         }
 
         unsigned char side_char;

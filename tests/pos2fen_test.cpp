@@ -79,4 +79,21 @@ TEST(Pos2fen, FailedWriteIsReported) {
               (filter_result{2, "", "pos2fen: write error: No space left on device\n"}));
 }
 
+TEST(Pos2fen, WriteFailureStopsInsideABoardField) {
+    // A board field that goes on and on into a full disk: its characters
+    // are written as they come, so the loop stops once a block fails and
+    // does not read the rest of the field.
+    const std::string input(4 << 20, '0');
+    testing_support::chunked_input source{input};
+    testing_support::string_output out{"", 100000};
+    testing_support::string_output err;
+    const int status = pos2fen::run({testing_support::read_chunked, &source},
+                                    {testing_support::write_string, &out},
+                                    {testing_support::write_string, &err});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.bytes, "pos2fen: write error: No space left on device\n");
+    EXPECT_EQ(out.bytes, std::string(out.bytes.size(), '0'));
+    EXPECT_GT(source.bytes.size(), input.size() / 2);
+}
+
 }  // namespace
