@@ -16,17 +16,12 @@
 #include <string_view>
 
 #include "model/model.h"
-#include "record/byte_io.h"
+#include "run_filter.h"
+#include "run_model.h"
 
 namespace fuzzing {
 
-struct result {
-    int status;
-    std::string out;
-    std::string err;
-
-    bool operator==(const result&) const = default;
-};
+using result = testing_support::filter_result;
 
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
 [[noreturn]] inline void fail(const char* what, const result& got) {
@@ -39,71 +34,10 @@ inline void check(bool holds, const char* what, const result& got) {
     if (!holds) fail(what, got);
 }
 
-// Hands the input over at most `piece` bytes per read. After `fail_after`
-// bytes a read fails with EIO, when `fail_after` is set.
-struct piecewise_input {
-    std::string_view bytes;
-    std::size_t piece;
-    std::size_t fail_after = std::string_view::npos;
-};
-
-inline std::ptrdiff_t read_pieces(void* context, unsigned char* buffer, std::size_t capacity) {
-    auto* input = static_cast<piecewise_input*>(context);
-    if (input->fail_after == 0) {
-        errno = EIO;
-        return -1;
-    }
-    std::size_t n = input->bytes.size();
-    if (n > capacity) n = capacity;
-    if (n > input->piece) n = input->piece;
-    if (n > input->fail_after) n = input->fail_after;
-    std::memcpy(buffer, input->bytes.data(), n);
-    input->bytes.remove_prefix(n);
-    if (input->fail_after != std::string_view::npos) input->fail_after -= n;
-    return static_cast<std::ptrdiff_t>(n);
-}
-
-inline int append(void* context, const unsigned char* bytes, std::size_t size) {
-    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), size);
-    return 0;
-}
-
-// Keeps whole writes up to `room` bytes in all; a write that does not fit
-// fails with ENOSPC.
-struct bounded_output {
-    std::string bytes;
-    std::size_t room;
-};
-
-inline int append_bounded(void* context, const unsigned char* bytes, std::size_t size) {
-    auto* output = static_cast<bounded_output*>(context);
-    if (size > output->room - output->bytes.size()) return ENOSPC;
-    output->bytes.append(reinterpret_cast<const char*>(bytes), size);
-    return 0;
-}
-
-using filter_loop = int (*)(record::byte_source, record::byte_sink, record::byte_sink);
-
-inline result run_loop(filter_loop loop, piecewise_input source) {
-    result r{0, {}, {}};
-    r.status = loop({read_pieces, &source}, {append, &r.out}, {append, &r.err});
-    return r;
-}
-
-inline result run_model(int (*program)(std::FILE*, std::FILE*), std::string_view input) {
-    std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
-                                  : fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-    char* bytes = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&bytes, &size);
-    if (in == nullptr || out == nullptr) std::abort();
-    result r{program(in, out), {}, {}};
-    std::fclose(in);
-    std::fclose(out);
-    r.out.assign(bytes, size);
-    std::free(bytes);
-    return r;
-}
+using testing_support::chunked_input;
+using testing_support::filter_loop;
+using testing_support::run_filter;
+using testing_support::string_output;
 
 // What a program is called and what it writes when the input ends inside
 // or before a board field.
@@ -127,15 +61,15 @@ inline bool run_both(filter_loop loop, int (*program)(std::FILE*, std::FILE*),
     if (size == 0) return false;
     const std::size_t piece = data[0] % 32 + 1;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    r = run_loop(loop, {input, piece});
-    check(run_loop(loop, {input, input.size() + 1}) == r, "whole blocks differ from pieces", r);
-    check(run_model(program, input) == r, "output differs from the model", r);
+    r = run_filter(loop, chunked_input{input, piece});
+    check(run_filter(loop, chunked_input{input}) == r, "whole blocks differ from pieces", r);
+    check(testing_support::run_model(program, std::string(input)) == r, "output differs from the model", r);
     check(r.err.empty(), "something on standard error", r);
     check(r.status == 0 || r.status == 1, "exit status neither 0 nor 1", r);
 
     const std::size_t cut = input.size() * (data[0] >> 5) / 7;
-    const result ended = run_loop(loop, {input.substr(0, cut), piece});
-    const result failed = run_loop(loop, {input, piece, cut});
+    const result ended = run_filter(loop, chunked_input{input.substr(0, cut), piece});
+    const result failed = run_filter(loop, chunked_input{input, piece, cut, EIO});
     result expected = ended;
     std::string_view end_text;
     if (ended.status == 0) {
@@ -151,18 +85,15 @@ inline bool run_both(filter_loop loop, int (*program)(std::FILE*, std::FILE*),
     }
     check(failed == expected, "failed read differs from the end of the input there", failed);
 
-    bounded_output out{{}, r.out.size() * (data[0] >> 5) / 7};
-    std::string err;
-    piecewise_input source{input, piece};
-    const int status = loop({read_pieces, &source}, {append_bounded, &out}, {append, &err});
-    const result full{status, out.bytes, err};
-    if (out.room >= r.out.size()) {
+    const std::size_t room = r.out.size() * (data[0] >> 5) / 7;
+    const result full = run_filter(loop, chunked_input{input, piece}, string_output{"", room});
+    if (room >= r.out.size()) {
         check(full == r, "output that fits differs", full);
     } else {
-        check(status == 2, "failed write without status 2", full);
-        check(err == std::string(traits.name) + ": write error: No space left on device\n",
+        check(full.status == 2, "failed write without status 2", full);
+        check(full.err == std::string(traits.name) + ": write error: No space left on device\n",
               "failed write not told on standard error", full);
-        check(r.out.starts_with(out.bytes), "failed write kept other bytes", full);
+        check(r.out.starts_with(full.out), "failed write kept other bytes", full);
     }
     return true;
 }

@@ -11,25 +11,13 @@
 #include "pos2fen/pos2fen.h"
 #include "pos2tex/pos2tex.h"
 #include "run_filter.h"
+#include "run_model.h"
 
 namespace {
 
 using testing_support::filter_result;
 using testing_support::run_filter;
-
-filter_result run_model(int (*program)(std::FILE*, std::FILE*), const std::string& input) {
-    std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-    if (input.empty()) in = std::fopen("/dev/null", "r");
-    char* bytes = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&bytes, &size);
-    const int status = program(in, out);
-    std::fclose(in);
-    std::fclose(out);
-    filter_result result{status, std::string(bytes, size), ""};
-    std::free(bytes);
-    return result;
-}
+using testing_support::run_model;
 
 // Records that are mostly well formed, with now and then a byte that breaks
 // or stretches one.

@@ -2,12 +2,12 @@
 // it wrote to each stream.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <ostream>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "record/byte_io.h"
 
@@ -24,9 +24,28 @@ struct filter_result {
 };
 
 // Failures show the three parts, with every byte visible.
+inline void print_bytes(const std::string& bytes, std::ostream& os) {
+    static constexpr char hex[] = "0123456789abcdef";
+    os << '"';
+    for (unsigned char c : bytes) {
+        if (c == '\\' || c == '"') {
+            os << '\\' << c;
+        } else if (c == '\n') {
+            os << "\\n";
+        } else if (c >= 0x20 && c < 0x7f) {
+            os << c;
+        } else {
+            os << "\\x" << hex[c >> 4] << hex[c & 15];
+        }
+    }
+    os << '"';
+}
+
 inline void PrintTo(const filter_result& r, std::ostream* os) {
-    *os << "status " << r.status << ", out " << ::testing::PrintToString(r.out) << ", err "
-        << ::testing::PrintToString(r.err);
+    *os << "status " << r.status << ", out ";
+    print_bytes(r.out, *os);
+    *os << ", err ";
+    print_bytes(r.err, *os);
 }
 
 // Hands the input over in pieces of at most `piece` bytes, so that every
