@@ -146,6 +146,38 @@ public:
         ++record_number_;
     }
 
+    // The commonest record of all: a board field with no blanks in it, its
+    // side character, its move token and the line feed that ends its line,
+    // with no line feed before the end of the token, all within 64 bytes,
+    // which are classified once for all of them.
+    struct whole_record {
+        whole_field field;  // in place: 64 bytes from field.begin may be read
+        unsigned char side;
+        squares move;  // move_squares of the token
+        const unsigned char* resume;  // the input after the line feed
+    };
+
+    // Hands `visit` the whole records that follow one another from here, as
+    // peek_whole_field and read_plain_rest would give them, for as long as
+    // it returns true; the one it returns false for is not consumed. Each
+    // record taken counts as a board field read. Stops at the first record
+    // that is not whole, or that comes too near the end of the buffer.
+    // Returns the number taken.
+    template <class Visitor>
+    std::size_t take_whole_records(Visitor&& visit) {
+        const unsigned char* p = next_;
+        std::size_t taken = 0;
+        whole_record record;
+        // 64 bytes to look at, and 8 more for a token that starts at the last.
+        while (end_ - p >= 64 + 8 && find_whole_record(p, record) && visit(record)) {
+            p = record.resume;
+            ++taken;
+        }
+        next_ = p;
+        record_number_ += static_cast<std::int64_t>(taken);
+        return taken;
+    }
+
     // The common case of the rest of a record, for loops that take it in
     // bulk: the side character, a move token that ends within the next 64
     // bytes, and the rest of its line, all in the buffer. Then it reads them
@@ -246,6 +278,39 @@ public:
     int read_error() const { return error_; }
 
 private:
+    // The whole record at `p`, if there is one; 72 bytes from p may be read.
+    static bool find_whole_record(const unsigned char* p, whole_record& record) {
+        const byte_classes classes = classify_64(p);
+        // The record ends at the first line feed: the next one starts after
+        // it. Everything else is checked against that, so that finding the
+        // next record waits for nothing but this one's line feed.
+        const int line_end = std::countr_zero(classes.line_feed);
+        const std::uint64_t before_line_end = (std::uint64_t{1} << (line_end & 63)) - 1;
+        if (line_end == 64) return false;
+        std::uint64_t slash = classes.slash & ((classes.blank & (0 - classes.blank)) - 1);
+        for (int k = 0; k < 7; ++k) slash &= slash - 1;
+        if (slash == 0) return false;
+        const int length = std::countr_zero(slash);  // below line_end, which is a blank
+        const std::uint64_t data = ~classes.blank & before_line_end & (~std::uint64_t{0} << (length + 1));
+        const std::uint64_t after_side = data & (data - 1);
+        if (after_side == 0) return false;
+        const int token_start = std::countr_zero(after_side);
+        // A blank ends the token at line_end at the latest.
+        const int token_end = std::countr_zero(classes.blank & (~std::uint64_t{0} << token_start));
+
+        record.field = {p, static_cast<std::size_t>(length), p + length + 1};
+        record.side = p[std::countr_zero(data)];
+        // The token's first seven positions as the bytes of a word, NUL
+        // past its end; then move_squares on them.
+        const int kept = token_end - token_start < 7 ? token_end - token_start : 7;
+        const std::uint64_t word = load_word(p + token_start) & ((std::uint64_t{1} << (8 * kept)) - 1);
+        const unsigned to = (word >> 24 & 0xff) == 'x' ? 5 : 3;
+        const std::uint64_t move = (word >> 8 & 0xffff) | (word >> (8 * to) & 0xffff) << 16;
+        for (unsigned i = 0; i < 4; ++i) record.move[i] = static_cast<unsigned char>(move >> (8 * i));
+        record.resume = p + line_end + 1;
+        return true;
+    }
+
     // Leaves next_ at a non-blank character; false at the end of the input.
     bool skip_blanks() {
         for (;;) {
