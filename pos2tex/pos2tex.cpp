@@ -1,5 +1,7 @@
 #include "pos2tex/pos2tex.h"
 
+#include "pos2tex/field_scan.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -121,13 +123,14 @@ constexpr int count_of(std::uint64_t set) {
 // One side's entries at `p`, each with a comma after it, in the order of
 // the list. Returns the end. The entries of a kind go out a few at a time,
 // with no test between them: the ones past the last set bit are written
-// over by what follows, so a kind rarely needs more than one round.
-template <int kind, int per_round>
-unsigned char* put_kind(std::uint64_t left, unsigned char* p) {
+// over by what follows, so a kind rarely needs more than one round. A set
+// bit stands for board index `index_of(bit)`.
+template <int kind, int per_round, class Index>
+unsigned char* put_kind(std::uint64_t left, unsigned char* p, Index index_of) {
     constexpr std::uint64_t top = std::uint64_t{1} << 63;
     do {
         for (int k = 0; k < per_round; ++k) {
-            std::memcpy(p, entries[kind][std::countr_zero(left | top)].data(), 4);
+            std::memcpy(p, entries[kind][index_of(std::countr_zero(left | top))].data(), 4);
             p += left != 0 ? 4 : 0;
             left &= left - 1;
         }
@@ -135,13 +138,26 @@ unsigned char* put_kind(std::uint64_t left, unsigned char* p) {
     return p;
 }
 
+// `set_of(kind)` gives the side's set of kind 1 to 6.
+template <class Sets, class Index>
+unsigned char* put_kinds(Sets set_of, Index index_of, unsigned char* p) {
+    p = put_kind<1, 2>(set_of(1), p, index_of);
+    p = put_kind<2, 2>(set_of(2), p, index_of);
+    p = put_kind<3, 2>(set_of(3), p, index_of);
+    p = put_kind<4, 2>(set_of(4), p, index_of);
+    p = put_kind<5, 2>(set_of(5), p, index_of);
+    return put_kind<6, 4>(set_of(6), p, index_of);
+}
+
 unsigned char* put_entries(const square_sets& sets, side of, unsigned char* p) {
-    p = put_kind<1, 2>(sets[slot_of(of, 1)], p);
-    p = put_kind<2, 2>(sets[slot_of(of, 2)], p);
-    p = put_kind<3, 2>(sets[slot_of(of, 3)], p);
-    p = put_kind<4, 2>(sets[slot_of(of, 4)], p);
-    p = put_kind<5, 2>(sets[slot_of(of, 5)], p);
-    return put_kind<6, 4>(sets[slot_of(of, 6)], p);
+    return put_kinds([&](int kind) { return sets[slot_of(of, kind)]; }, [](int index) { return index; }, p);
+}
+
+// The same from a field scanned in place: a bit stands for a character.
+unsigned char* put_entries(const field_pieces& pieces, side of, unsigned char* p) {
+    const std::uint64_t of_side = of == white ? ~pieces.black : pieces.black;
+    return put_kinds([&](int kind) { return pieces.kind[kind] & of_side; },
+                     [&](int at) { return pieces.square[at] & 63; }, p);
 }
 
 // The most that one side's list can take: 64 entries and their commas, and
@@ -167,21 +183,39 @@ unsigned char* put_text(unsigned char* p, const char (&text)[N]) {
     return p + (N - 1);
 }
 
-// The whole position of a record whose lists are complete.
-void write_position(const square_sets& sets, const record::squares& move, output_buffer& out) {
-    unsigned char* p = out.reserve(128 + 2 * longest_list);
+// The whole position of a record whose lists are complete, at `p`, from
+// either square_sets or field_pieces. Returns the end.
+constexpr std::size_t longest_position = 128 + 2 * longest_list;
+template <class Pieces>
+unsigned char* put_position(const Pieces& pieces, const record::squares& move, unsigned char* p) {
     p = put_text(p, "\\begin{position}\n\\White(");
     unsigned char* list = p;
-    p = put_entries(sets, white, p);
+    p = put_entries(pieces, white, p);
     if (p != list) --p;
     p = put_text(p, ")\n\\Black(");
     list = p;
-    p = put_entries(sets, black, p);
+    p = put_entries(pieces, black, p);
     if (p != list) --p;
     p = put_text(p, ")\n\\end{position}\n\\showboard\n\\ply ");
     std::memcpy(p, move.data(), 4);
-    p = put_text(p + 4, "\n\\vfill");
+    return put_text(p + 4, "\n\\vfill");
+}
+
+// Converts the run of whole records that follows, if any, writing through a
+// cursor of its own. Stops at a record whose field is not of the common
+// kind, and when the output buffer is full. Returns the number converted.
+std::size_t convert_whole_records(record_reader& in, output_buffer& out) {
+    unsigned char* const start = out.reserve(longest_position);
+    unsigned char* const limit = start + out.room() - longest_position;
+    unsigned char* p = start;
+    const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
+        field_pieces pieces;
+        if (p > limit || !scan_whole_field(r.field.begin, r.field.length, pieces)) return false;
+        p = put_position(pieces, r.move, p);
+        return true;
+    });
     out.commit(p);
+    return taken;
 }
 
 }  // namespace
@@ -201,6 +235,7 @@ int convert(record_reader& in, output_buffer& out) {
     record_reader::field_copy copy;
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
+        if (convert_whole_records(in, out) > 0) continue;
 
         // A field that lies whole in the input buffer is decoded there; any
         // other one through the reader, a character at a time.
@@ -238,7 +273,8 @@ int convert(record_reader& in, output_buffer& out) {
         if (!record::read_record_rest(in, out, side_char, token, status)) return status;
 
         if (sets[nul_slot] == 0) {
-            write_position(sets, record::move_squares(token), out);
+            unsigned char* p = out.reserve(longest_position);
+            out.commit(put_position(sets, record::move_squares(token), p));
             continue;
         }
         // A NUL square: White's list ends with a message instead.

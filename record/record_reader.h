@@ -147,9 +147,9 @@ public:
     }
 
     // The commonest record of all: a board field with no blanks in it, its
-    // side character, its move token and the line feed that ends its line,
-    // with no line feed before the end of the token, all within 64 bytes,
-    // which are classified once for all of them.
+    // side character and its move token, on one line and within 64 bytes,
+    // which are classified once for all of them, and the line feed that ends
+    // the line in the buffer.
     struct whole_record {
         whole_field field;  // in place: 64 bytes from field.begin may be read
         unsigned char side;
@@ -169,7 +169,7 @@ public:
         std::size_t taken = 0;
         whole_record record;
         // 64 bytes to look at, and 8 more for a token that starts at the last.
-        while (end_ - p >= 64 + 8 && find_whole_record(p, record) && visit(record)) {
+        while (end_ - p >= 64 + 8 && find_whole_record(p, end_, record) && visit(record)) {
             p = record.resume;
             ++taken;
         }
@@ -278,27 +278,41 @@ public:
     int read_error() const { return error_; }
 
 private:
-    // The whole record at `p`, if there is one; 72 bytes from p may be read.
-    static bool find_whole_record(const unsigned char* p, whole_record& record) {
+    // The whole record at `p`, if there is one, its line ending before
+    // `end`; 72 bytes from p may be read.
+    static bool find_whole_record(const unsigned char* p, const unsigned char* end, whole_record& record) {
         const byte_classes classes = classify_64(p);
-        // The record ends at the first line feed: the next one starts after
-        // it. Everything else is checked against that, so that finding the
-        // next record waits for nothing but this one's line feed.
-        const int line_end = std::countr_zero(classes.line_feed);
-        const std::uint64_t before_line_end = (std::uint64_t{1} << (line_end & 63)) - 1;
-        if (line_end == 64) return false;
         std::uint64_t slash = classes.slash & ((classes.blank & (0 - classes.blank)) - 1);
         for (int k = 0; k < 7; ++k) slash &= slash - 1;
         if (slash == 0) return false;
-        const int length = std::countr_zero(slash);  // below line_end, which is a blank
-        const std::uint64_t data = ~classes.blank & before_line_end & (~std::uint64_t{0} << (length + 1));
+        const int length = std::countr_zero(slash);  // below the first blank
+        if (length == 63) return false;
+        record.field = {p, static_cast<std::size_t>(length), p + length + 1};
+        if (find_rest(p, classes, length + 1, end, record)) return true;
+        // A long field: the rest of the record in the next 64 bytes.
+        const unsigned char* rest = p + length + 1;
+        return end - rest >= 64 + 8 && find_rest(rest, classify_64(rest), 0, end, record);
+    }
+
+    // The side character, the move token and the end of the line, all on
+    // one line, from byte `start` of the 64 bytes at `p`, which `classes`
+    // describes. The line may end further on, before `end`.
+    static bool find_rest(const unsigned char* p, const byte_classes& classes, int start,
+                          const unsigned char* end, whole_record& record) {
+        // The record ends at its first line feed, and the next one starts
+        // after it. Everything else is checked against that, so that finding
+        // the next record waits for little but this one's line feed.
+        const int line_end = std::countr_zero(classes.line_feed);  // 64 when it is further on
+        const std::uint64_t before_line_end = line_end < 64 ? (std::uint64_t{1} << line_end) - 1 : ~std::uint64_t{0};
+        const std::uint64_t data = ~classes.blank & before_line_end & (~std::uint64_t{0} << start);
         const std::uint64_t after_side = data & (data - 1);
         if (after_side == 0) return false;
         const int token_start = std::countr_zero(after_side);
-        // A blank ends the token at line_end at the latest.
-        const int token_end = std::countr_zero(classes.blank & (~std::uint64_t{0} << token_start));
+        // A blank ends the token, at line_end at the latest.
+        const std::uint64_t token_ends = classes.blank & (~std::uint64_t{0} << token_start);
+        if (token_ends == 0) return false;
+        const int token_end = std::countr_zero(token_ends);
 
-        record.field = {p, static_cast<std::size_t>(length), p + length + 1};
         record.side = p[std::countr_zero(data)];
         // The token's first seven positions as the bytes of a word, NUL
         // past its end; then move_squares on them.
@@ -307,7 +321,14 @@ private:
         const unsigned to = (word >> 24 & 0xff) == 'x' ? 5 : 3;
         const std::uint64_t move = (word >> 8 & 0xffff) | (word >> (8 * to) & 0xffff) << 16;
         for (unsigned i = 0; i < 4; ++i) record.move[i] = static_cast<unsigned char>(move >> (8 * i));
-        record.resume = p + line_end + 1;
+        if (line_end < 64) {
+            record.resume = p + line_end + 1;
+            return true;
+        }
+        // A longer line, with a comment after the move.
+        const void* lf = std::memchr(p + 64, '\n', static_cast<std::size_t>(end - (p + 64)));
+        if (lf == nullptr) return false;
+        record.resume = static_cast<const unsigned char*>(lf) + 1;
         return true;
     }
 

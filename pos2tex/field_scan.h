@@ -1,0 +1,95 @@
+// The common board field decoded 16 characters at a time: a field held
+// whole in memory, with fewer than 64 characters, every one of them a digit
+// from '0' to '8', a piece letter or '/', together describing 64 squares.
+// Anything else (NUL squares, unknown characters, a wrong count) is left to
+// decode_whole_field, which says what is wrong.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pos2tex {
+
+// A field by the positions of its characters (bit i for character i).
+// Positions hold the characters in board order, so the pieces of a kind
+// come in board order too.
+struct field_pieces {
+    // By kind 1 to 6 (king to pawn): the characters for a piece of that
+    // kind, either side's.
+    std::array<std::uint64_t, 7> kind;
+    std::uint64_t black;  // the lowercase characters: Black's pieces
+    // The board index of each character's first square: for a piece, its
+    // square. Only the low six bits count at positions past the field.
+    std::array<unsigned char, 64> square;
+};
+
+#if defined(__SSE2__)
+
+// True, with `pieces` filled, for a field of the common kind above; 64
+// bytes from `field` may be read. False for any other field.
+inline bool scan_whole_field(const unsigned char* field, std::size_t length, field_pieces& pieces) {
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    std::uint64_t known = 0;
+    unsigned count = 0;  // the squares described so far
+    pieces.kind = {};
+    pieces.black = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
+        const __m128i in_field = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length - 16 * i)), lanes);
+        // A letter and its uppercase differ in the case bit (0x20) alone.
+        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i kind[7] = {
+            _mm_setzero_si128(),
+            is(lower, 'k'),
+            is(lower, 'q'),
+            _mm_or_si128(is(lower, 'r'), is(lower, 's')),
+            is(lower, 'b'),
+            is(lower, 'n'),
+            _mm_or_si128(is(lower, 'p'), is(lower, 'o')),
+        };
+        const __m128i piece = _mm_or_si128(_mm_or_si128(_mm_or_si128(kind[1], kind[2]), _mm_or_si128(kind[3], kind[4])),
+                                           _mm_or_si128(kind[5], kind[6]));
+        const __m128i run = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(run, _mm_set1_epi8(8)), run);
+        const __m128i code = _mm_or_si128(_mm_or_si128(piece, digit), is(bytes, '/'));
+
+        // The squares each character describes, then their running sum
+        // within these 16 (at most 128, so no byte overflows), then the
+        // count before each character.
+        const __m128i squares = _mm_and_si128(
+            in_field, _mm_or_si128(_mm_and_si128(digit, run), _mm_and_si128(piece, _mm_set1_epi8(1))));
+        __m128i sum = _mm_add_epi8(squares, _mm_slli_si128(squares, 1));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 2));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 4));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
+        const __m128i before = _mm_add_epi8(_mm_sub_epi8(sum, squares), _mm_set1_epi8(static_cast<char>(count)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pieces.square.data() + 16 * i), before);
+        count += static_cast<unsigned>(_mm_extract_epi16(sum, 7)) >> 8;
+
+        const unsigned shift = 16 * static_cast<unsigned>(i);
+        auto bits = [shift](__m128i mask) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << shift;
+        };
+        for (int k = 1; k <= 6; ++k) pieces.kind[k] |= bits(kind[k]);
+        pieces.black |= bits(_mm_slli_epi16(bytes, 2));  // the case bit moved to the top
+        known |= bits(code);
+    }
+    const std::uint64_t in_field = (std::uint64_t{1} << length) - 1;  // length is below 64
+    if ((known & in_field) != in_field || count != 64) return false;
+    for (int k = 1; k <= 6; ++k) pieces.kind[k] &= in_field;
+    return true;
+}
+
+#else
+
+inline bool scan_whole_field(const unsigned char*, std::size_t, field_pieces&) { return false; }
+
+#endif
+
+}  // namespace pos2tex
