@@ -23,9 +23,9 @@ struct field_pieces {
     // kind, either side's.
     std::array<std::uint64_t, 7> kind;
     std::uint64_t black;  // the lowercase characters: Black's pieces
-    // The board index of each character's first square: for a piece, its
-    // square. Only the low six bits count at positions past the field.
-    std::array<unsigned char, 64> square;
+    // Each piece's entry in its list, by position: the kind's letter, the
+    // file, the rank and a comma. Others hold anything, but are there.
+    std::array<std::array<unsigned char, 4>, 64> entry;
 };
 
 #if defined(__SSE2__)
@@ -35,15 +35,18 @@ struct field_pieces {
 inline bool scan_whole_field(const unsigned char* field, std::size_t length, field_pieces& pieces) {
     const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    auto byte = [](int c) { return _mm_set1_epi8(static_cast<char>(c)); };
     std::uint64_t known = 0;
     unsigned count = 0;  // the squares described so far
     pieces.kind = {};
     pieces.black = 0;
-    for (int i = 0; i < 4; ++i) {
+    pieces.entry[63] = {};
+    // Only the blocks of 16 that hold characters of the field.
+    for (unsigned i = 0; 16 * i < length; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
-        const __m128i in_field = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length - 16 * i)), lanes);
+        const __m128i in_field = _mm_cmpgt_epi8(byte(static_cast<int>(length - 16 * i)), lanes);
         // A letter and its uppercase differ in the case bit (0x20) alone.
-        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i lower = _mm_or_si128(bytes, byte(0x20));
         const __m128i kind[7] = {
             _mm_setzero_si128(),
             is(lower, 'k'),
@@ -55,24 +58,38 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
         };
         const __m128i piece = _mm_or_si128(_mm_or_si128(_mm_or_si128(kind[1], kind[2]), _mm_or_si128(kind[3], kind[4])),
                                            _mm_or_si128(kind[5], kind[6]));
-        const __m128i run = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(run, _mm_set1_epi8(8)), run);
+        const __m128i run = _mm_sub_epi8(bytes, byte('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(run, byte(8)), run);
         const __m128i code = _mm_or_si128(_mm_or_si128(piece, digit), is(bytes, '/'));
 
         // The squares each character describes, then their running sum
         // within these 16 (at most 128, so no byte overflows), then the
-        // count before each character.
-        const __m128i squares = _mm_and_si128(
-            in_field, _mm_or_si128(_mm_and_si128(digit, run), _mm_and_si128(piece, _mm_set1_epi8(1))));
+        // count before each character: a piece's board index.
+        const __m128i squares =
+            _mm_and_si128(in_field, _mm_or_si128(_mm_and_si128(digit, run), _mm_and_si128(piece, byte(1))));
         __m128i sum = _mm_add_epi8(squares, _mm_slli_si128(squares, 1));
         sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 2));
         sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 4));
         sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
-        const __m128i before = _mm_add_epi8(_mm_sub_epi8(sum, squares), _mm_set1_epi8(static_cast<char>(count)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pieces.square.data() + 16 * i), before);
+        const __m128i index = _mm_add_epi8(_mm_sub_epi8(sum, squares), byte(static_cast<int>(count)));
         count += static_cast<unsigned>(_mm_extract_epi16(sum, 7)) >> 8;
 
-        const unsigned shift = 16 * static_cast<unsigned>(i);
+        // The entries: the uppercase letter, 'R' for 'S' and a blank for a
+        // pawn; 'a' plus the file; '8' less the rank; a comma.
+        const __m128i named = _mm_andnot_si128(_mm_or_si128(kind[3], kind[6]), _mm_andnot_si128(byte(0x20), bytes));
+        const __m128i letter = _mm_or_si128(named, _mm_or_si128(_mm_and_si128(kind[3], byte('R')),
+                                                                 _mm_and_si128(kind[6], byte(' '))));
+        const __m128i file = _mm_add_epi8(_mm_and_si128(index, byte(7)), byte('a'));
+        const __m128i rank = _mm_sub_epi8(byte('8'), _mm_and_si128(_mm_srli_epi16(index, 3), byte(0x1f)));
+        const __m128i letter_file[2] = {_mm_unpacklo_epi8(letter, file), _mm_unpackhi_epi8(letter, file)};
+        const __m128i rank_comma[2] = {_mm_unpacklo_epi8(rank, byte(',')), _mm_unpackhi_epi8(rank, byte(','))};
+        auto* entry = reinterpret_cast<__m128i*>(pieces.entry[16 * i].data());
+        for (int half = 0; half < 2; ++half) {
+            _mm_storeu_si128(entry + 2 * half, _mm_unpacklo_epi16(letter_file[half], rank_comma[half]));
+            _mm_storeu_si128(entry + 2 * half + 1, _mm_unpackhi_epi16(letter_file[half], rank_comma[half]));
+        }
+
+        const unsigned shift = 16 * i;
         auto bits = [shift](__m128i mask) {
             return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << shift;
         };

@@ -124,13 +124,13 @@ constexpr int count_of(std::uint64_t set) {
 // the list. Returns the end. The entries of a kind go out a few at a time,
 // with no test between them: the ones past the last set bit are written
 // over by what follows, so a kind rarely needs more than one round. A set
-// bit stands for board index `index_of(bit)`.
-template <int kind, int per_round, class Index>
-unsigned char* put_kind(std::uint64_t left, unsigned char* p, Index index_of) {
+// bit stands for the entry `entry_of(bit)`.
+template <int per_round, class Entry>
+unsigned char* put_kind(std::uint64_t left, unsigned char* p, Entry entry_of) {
     constexpr std::uint64_t top = std::uint64_t{1} << 63;
     do {
         for (int k = 0; k < per_round; ++k) {
-            std::memcpy(p, entries[kind][index_of(std::countr_zero(left | top))].data(), 4);
+            std::memcpy(p, entry_of(std::countr_zero(left | top)), 4);
             p += left != 0 ? 4 : 0;
             left &= left - 1;
         }
@@ -138,26 +138,28 @@ unsigned char* put_kind(std::uint64_t left, unsigned char* p, Index index_of) {
     return p;
 }
 
-// `set_of(kind)` gives the side's set of kind 1 to 6.
-template <class Sets, class Index>
-unsigned char* put_kinds(Sets set_of, Index index_of, unsigned char* p) {
-    p = put_kind<1, 2>(set_of(1), p, index_of);
-    p = put_kind<2, 2>(set_of(2), p, index_of);
-    p = put_kind<3, 2>(set_of(3), p, index_of);
-    p = put_kind<4, 2>(set_of(4), p, index_of);
-    p = put_kind<5, 2>(set_of(5), p, index_of);
-    return put_kind<6, 4>(set_of(6), p, index_of);
+// `set_of(kind)` gives the side's set of kind 1 to 6, `entry_of(kind)` the
+// kind's entries. Rounds as wide as a kind's usual count in a game.
+template <class Sets, class Entries>
+unsigned char* put_kinds(Sets set_of, Entries entries_of, unsigned char* p) {
+    p = put_kind<1>(set_of(1), p, entries_of(1));
+    p = put_kind<1>(set_of(2), p, entries_of(2));
+    p = put_kind<2>(set_of(3), p, entries_of(3));
+    p = put_kind<2>(set_of(4), p, entries_of(4));
+    p = put_kind<2>(set_of(5), p, entries_of(5));
+    return put_kind<4>(set_of(6), p, entries_of(6));
 }
 
 unsigned char* put_entries(const square_sets& sets, side of, unsigned char* p) {
-    return put_kinds([&](int kind) { return sets[slot_of(of, kind)]; }, [](int index) { return index; }, p);
+    return put_kinds([&](int kind) { return sets[slot_of(of, kind)]; },
+                     [](int kind) { return [kind](int index) { return entries[kind][index].data(); }; }, p);
 }
 
 // The same from a field scanned in place: a bit stands for a character.
 unsigned char* put_entries(const field_pieces& pieces, side of, unsigned char* p) {
     const std::uint64_t of_side = of == white ? ~pieces.black : pieces.black;
     return put_kinds([&](int kind) { return pieces.kind[kind] & of_side; },
-                     [&](int at) { return pieces.square[at] & 63; }, p);
+                     [&](int) { return [&](int at) { return pieces.entry[at].data(); }; }, p);
 }
 
 // The most that one side's list can take: 64 entries and their commas, and
