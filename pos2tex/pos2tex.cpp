@@ -243,8 +243,12 @@ int convert(record_reader& in, output_buffer& out) {
         // other one through the reader, a character at a time.
         decoded_field decoded;
         record_reader::whole_field whole;
+        field_pieces pieces;
+        bool scanned = false;  // into `pieces` rather than `sets`
         if (in.peek_whole_field(whole, copy)) {
-            decoded = decode_whole_field(whole.begin, whole.length, sets);
+            scanned = scan_whole_field(whole.begin, whole.length, pieces);
+            decoded = scanned ? decoded_field{decode_result::decoded, 0}
+                              : decode_whole_field(whole.begin, whole.length, sets);
             if (decoded.result != decode_result::unknown_character) in.take_whole_field(whole);
         } else {
             const decoded_board slow = decode_board(in, squares);
@@ -274,6 +278,11 @@ int convert(record_reader& in, output_buffer& out) {
         int status;
         if (!record::read_record_rest(in, out, side_char, token, status)) return status;
 
+        if (scanned) {
+            unsigned char* p = out.reserve(longest_position);
+            out.commit(put_position(pieces, record::move_squares(token), p));
+            continue;
+        }
         if (sets[nul_slot] == 0) {
             unsigned char* p = out.reserve(longest_position);
             out.commit(put_position(sets, record::move_squares(token), p));

@@ -119,9 +119,27 @@ public:
                 field = {next_, length, next_ + length + 1};
                 return true;
             }
+            // Blanks in the field, all within the 64 bytes: its runs of
+            // characters gathered into `copy`.
+            std::uint64_t eighth = classes.slash;
+            for (int k = 0; k < 7; ++k) eighth &= eighth - 1;
+            if (eighth != 0) {
+                const int stop = std::countr_zero(eighth);
+                std::uint64_t data = ~classes.blank & ((std::uint64_t{1} << stop) - 1);
+                std::size_t kept = 0;
+                while (data != 0) {
+                    const int start = std::countr_zero(data);
+                    const int run = std::countr_one(data >> start);  // below 64: bit 63 is clear
+                    std::memcpy(copy.data() + kept, next_ + start, static_cast<std::size_t>(run));
+                    kept += static_cast<std::size_t>(run);
+                    data &= ~(((std::uint64_t{1} << run) - 1) << start);
+                }
+                field = {copy.data(), kept, next_ + stop + 1};
+                return true;
+            }
         }
-        // Blanks in the field, or the end of the buffer near: gather the
-        // characters one by one, within a few lines' reach.
+        // A field over more than 64 bytes, or the end of the buffer near:
+        // gather the characters one by one, within a few lines' reach.
         const unsigned char* p = next_;
         const unsigned char* limit = end_ - next_ > 256 ? next_ + 256 : end_;
         std::size_t kept = 0;
