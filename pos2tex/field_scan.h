@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,10 +37,12 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
     const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
     auto byte = [](int c) { return _mm_set1_epi8(static_cast<char>(c)); };
-    std::uint64_t known = 0;
+    // The masks of each block of 16 as they come, rows of four 16-bit
+    // words read as 64-bit masks at the end (x86 is little-endian): kinds 1
+    // to 6, Black's, the codes'.
+    constexpr int black_row = 7, code_row = 0;
+    std::uint16_t masks[8][4] = {};
     unsigned count = 0;  // the squares described so far
-    pieces.kind = {};
-    pieces.black = 0;
     pieces.entry[63] = {};
     // Only the blocks of 16 that hold characters of the field.
     for (unsigned i = 0; 16 * i < length; ++i) {
@@ -89,17 +92,20 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
             _mm_storeu_si128(entry + 2 * half + 1, _mm_unpackhi_epi16(letter_file[half], rank_comma[half]));
         }
 
-        const unsigned shift = 16 * i;
-        auto bits = [shift](__m128i mask) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))} << shift;
-        };
-        for (int k = 1; k <= 6; ++k) pieces.kind[k] |= bits(kind[k]);
-        pieces.black |= bits(_mm_slli_epi16(bytes, 2));  // the case bit moved to the top
-        known |= bits(code);
+        auto bits = [](__m128i mask) { return static_cast<std::uint16_t>(_mm_movemask_epi8(mask)); };
+        for (int k = 1; k <= 6; ++k) masks[k][i] = bits(kind[k]);
+        masks[black_row][i] = bits(_mm_slli_epi16(bytes, 2));  // the case bit moved to the top
+        masks[code_row][i] = bits(code);
     }
+    auto row = [&masks](int r) {
+        std::uint64_t mask;
+        std::memcpy(&mask, masks[r], sizeof mask);
+        return mask;
+    };
     const std::uint64_t in_field = (std::uint64_t{1} << length) - 1;  // length is below 64
-    if ((known & in_field) != in_field || count != 64) return false;
-    for (int k = 1; k <= 6; ++k) pieces.kind[k] &= in_field;
+    if ((row(code_row) & in_field) != in_field || count != 64) return false;
+    for (int k = 1; k <= 6; ++k) pieces.kind[k] = row(k) & in_field;
+    pieces.black = row(black_row);
     return true;
 }
 
