@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "record/filter.h"
 #include "record/record_reader.h"
 
@@ -120,51 +124,85 @@ constexpr int count_of(std::uint64_t set) {
     return n;
 }
 
-// One side's entries at `p`, each with a comma after it, in the order of
-// the list. Returns the end. The entries of a kind go out a few at a time,
-// with no test between them: the ones past the last set bit are written
-// over by what follows, so a kind rarely needs more than one round. A set
-// bit stands for the entry `entry_of(bit)`.
+// One side's sets of kinds 1 to 6 (king to pawn), at 0 to 5.
+using kind_sets = std::array<std::uint64_t, 6>;
+
+// The number of set bits of each set.
+#if defined(__SSE2__)
+std::array<int, 6> counts_of(const kind_sets& sets) {
+    std::array<int, 6> counts;
+    for (int i = 0; i < 6; i += 2) {
+        // Two sets at a time: bits summed in pairs, then fours, then bytes;
+        // the bytes of each set summed by psadbw.
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sets[static_cast<std::size_t>(i)]));
+        x = _mm_sub_epi8(x, _mm_and_si128(_mm_srli_epi64(x, 1), _mm_set1_epi8(0x55)));
+        x = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x33)), _mm_and_si128(_mm_srli_epi64(x, 2), _mm_set1_epi8(0x33)));
+        x = _mm_and_si128(_mm_add_epi8(x, _mm_srli_epi64(x, 4)), _mm_set1_epi8(0x0f));
+        x = _mm_sad_epu8(x, _mm_setzero_si128());
+        counts[static_cast<std::size_t>(i)] = _mm_cvtsi128_si32(x);
+        counts[static_cast<std::size_t>(i) + 1] = _mm_extract_epi16(x, 4);
+    }
+    return counts;
+}
+#else
+std::array<int, 6> counts_of(const kind_sets& sets) {
+    std::array<int, 6> counts;
+    for (std::size_t i = 0; i < 6; ++i) counts[i] = count_of(sets[i]);
+    return counts;
+}
+#endif
+
+// The entries of one kind at `p`, each with a comma after it, `count` of
+// them; returns their end. They go out a round of a few at a time, with no
+// test between them: the ones past the last set bit are written over by
+// what follows, so a kind rarely needs more than one round, and the test
+// after a round rarely fails. A set bit stands for the entry
+// `entry_of(bit)`.
 template <int per_round, class Entry>
-unsigned char* put_kind(std::uint64_t left, unsigned char* p, Entry entry_of) {
+unsigned char* put_kind(std::uint64_t left, int count, unsigned char* p, Entry entry_of) {
     constexpr std::uint64_t top = std::uint64_t{1} << 63;
-    do {
+    unsigned char* const end = p + 4 * count;
+    for (;;) {
         for (int k = 0; k < per_round; ++k) {
-            std::memcpy(p, entry_of(std::countr_zero(left | top)), 4);
-            p += left != 0 ? 4 : 0;
+            std::memcpy(p + 4 * k, entry_of(std::countr_zero(left | top)), 4);
             left &= left - 1;
         }
-    } while (left != 0);
-    return p;
+        if (left == 0) return end;
+        p += 4 * per_round;
+    }
 }
 
-// `set_of(kind)` gives the side's set of kind 1 to 6, `entry_of(kind)` the
-// kind's entries. Rounds as wide as a kind's usual count in a game.
-template <class Sets, class Entries>
-unsigned char* put_kinds(Sets set_of, Entries entries_of, unsigned char* p) {
-    p = put_kind<1>(set_of(1), p, entries_of(1));
-    p = put_kind<1>(set_of(2), p, entries_of(2));
-    p = put_kind<2>(set_of(3), p, entries_of(3));
-    p = put_kind<2>(set_of(4), p, entries_of(4));
-    p = put_kind<2>(set_of(5), p, entries_of(5));
-    return put_kind<4>(set_of(6), p, entries_of(6));
+// One side's entries in the order of the list, kings first; `entries_of`
+// gives a kind's entries. Rounds as wide as a kind's usual count in a game.
+constexpr int widest_round = 8;
+template <class Entries>
+unsigned char* put_kinds(const kind_sets& sets, Entries entries_of, unsigned char* p) {
+    const std::array<int, 6> count = counts_of(sets);
+    p = put_kind<1>(sets[0], count[0], p, entries_of(1));
+    p = put_kind<1>(sets[1], count[1], p, entries_of(2));
+    p = put_kind<2>(sets[2], count[2], p, entries_of(3));
+    p = put_kind<2>(sets[3], count[3], p, entries_of(4));
+    p = put_kind<2>(sets[4], count[4], p, entries_of(5));
+    return put_kind<widest_round>(sets[5], count[5], p, entries_of(6));
 }
 
 unsigned char* put_entries(const square_sets& sets, side of, unsigned char* p) {
-    return put_kinds([&](int kind) { return sets[slot_of(of, kind)]; },
-                     [](int kind) { return [kind](int index) { return entries[kind][index].data(); }; }, p);
+    const kind_sets of_side = {sets[slot_of(of, 1)], sets[slot_of(of, 2)], sets[slot_of(of, 3)],
+                               sets[slot_of(of, 4)], sets[slot_of(of, 5)], sets[slot_of(of, 6)]};
+    return put_kinds(of_side, [](int kind) { return [kind](int index) { return entries[kind][index].data(); }; }, p);
 }
 
 // The same from a field scanned in place: a bit stands for a character.
 unsigned char* put_entries(const field_pieces& pieces, side of, unsigned char* p) {
-    const std::uint64_t of_side = of == white ? ~pieces.black : pieces.black;
-    return put_kinds([&](int kind) { return pieces.kind[kind] & of_side; },
-                     [&](int) { return [&](int at) { return pieces.entry[at].data(); }; }, p);
+    const std::uint64_t side_mask = of == white ? ~pieces.black : pieces.black;
+    const kind_sets of_side = {pieces.kind[1] & side_mask, pieces.kind[2] & side_mask, pieces.kind[3] & side_mask,
+                               pieces.kind[4] & side_mask, pieces.kind[5] & side_mask, pieces.kind[6] & side_mask};
+    return put_kinds(of_side, [&](int) { return [&](int at) { return pieces.entry[at].data(); }; }, p);
 }
 
 // The most that one side's list can take: 64 entries and their commas, and
 // the entries written over.
-constexpr std::size_t longest_list = 64 * 4 + 4 * 4;
+constexpr std::size_t longest_list = 64 * 4 + widest_round * 4;
 
 // One side's list. A square of the side with no kind (a NUL square) counts
 // towards the entries that a comma waits for, so with one of them the last
