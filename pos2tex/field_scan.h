@@ -1,7 +1,8 @@
 // The common board field decoded 16 characters at a time: a field held
 // whole in memory, with fewer than 64 characters, every one of them a digit
-// from '0' to '8', a piece letter or '/', together describing 64 squares.
-// Anything else (NUL squares, unknown characters, a wrong count) is left to
+// from '0' to '8', one of the letters KQRBNP in either case, or '/',
+// together describing 64 squares. Anything else (the letters S and O, NUL
+// squares, unknown characters, a wrong count) is left to
 // decode_whole_field, which says what is wrong.
 #pragma once
 
@@ -34,7 +35,12 @@ struct field_pieces {
 // True, with `pieces` filled, for a field of the common kind above; 64
 // bytes from `field` may be read. False for any other field.
 inline bool scan_whole_field(const unsigned char* field, std::size_t length, field_pieces& pieces) {
-    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // 64 bytes of 0xff then 64 of 0, for the mask of the bytes in the field.
+    static constexpr std::array<unsigned char, 128> field_ends = [] {
+        std::array<unsigned char, 128> table{};
+        for (std::size_t i = 0; i < 64; ++i) table[i] = 0xff;
+        return table;
+    }();
     auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
     auto byte = [](int c) { return _mm_set1_epi8(static_cast<char>(c)); };
     // The masks of each block of 16 as they come, rows of four 16-bit
@@ -47,17 +53,18 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
     // Only the blocks of 16 that hold characters of the field.
     for (unsigned i = 0; 16 * i < length; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
-        const __m128i in_field = _mm_cmpgt_epi8(byte(static_cast<int>(length - 16 * i)), lanes);
+        const __m128i in_field =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(field_ends.data() + 64 - length + 16 * i));
         // A letter and its uppercase differ in the case bit (0x20) alone.
         const __m128i lower = _mm_or_si128(bytes, byte(0x20));
         const __m128i kind[7] = {
             _mm_setzero_si128(),
             is(lower, 'k'),
             is(lower, 'q'),
-            _mm_or_si128(is(lower, 'r'), is(lower, 's')),
+            is(lower, 'r'),
             is(lower, 'b'),
             is(lower, 'n'),
-            _mm_or_si128(is(lower, 'p'), is(lower, 'o')),
+            is(lower, 'p'),
         };
         const __m128i piece = _mm_or_si128(_mm_or_si128(_mm_or_si128(kind[1], kind[2]), _mm_or_si128(kind[3], kind[4])),
                                            _mm_or_si128(kind[5], kind[6]));
@@ -77,11 +84,10 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
         const __m128i index = _mm_add_epi8(_mm_sub_epi8(sum, squares), byte(static_cast<int>(count)));
         count += static_cast<unsigned>(_mm_extract_epi16(sum, 7)) >> 8;
 
-        // The entries: the uppercase letter, 'R' for 'S' and a blank for a
-        // pawn; 'a' plus the file; '8' less the rank; a comma.
-        const __m128i named = _mm_andnot_si128(_mm_or_si128(kind[3], kind[6]), _mm_andnot_si128(byte(0x20), bytes));
-        const __m128i letter = _mm_or_si128(named, _mm_or_si128(_mm_and_si128(kind[3], byte('R')),
-                                                                 _mm_and_si128(kind[6], byte(' '))));
+        // The entries: the uppercase letter, a blank for a pawn; 'a' plus
+        // the file; '8' less the rank; a comma.
+        const __m128i named = _mm_andnot_si128(kind[6], _mm_andnot_si128(byte(0x20), bytes));
+        const __m128i letter = _mm_or_si128(named, _mm_and_si128(kind[6], byte(' ')));
         const __m128i file = _mm_add_epi8(_mm_and_si128(index, byte(7)), byte('a'));
         const __m128i rank = _mm_sub_epi8(byte('8'), _mm_and_si128(_mm_srli_epi16(index, 3), byte(0x1f)));
         const __m128i letter_file[2] = {_mm_unpacklo_epi8(letter, file), _mm_unpackhi_epi8(letter, file)};
