@@ -127,30 +127,44 @@ constexpr int count_of(std::uint64_t set) {
 // One side's sets of kinds 1 to 6 (king to pawn), at 0 to 5.
 using kind_sets = std::array<std::uint64_t, 6>;
 
-// The number of set bits of each set.
+// The number of set bits of each of four sets.
 #if defined(__SSE2__)
-std::array<int, 6> counts_of(const kind_sets& sets) {
-    std::array<int, 6> counts;
-    for (int i = 0; i < 6; i += 2) {
+std::array<int, 4> counts_of(const std::uint64_t* sets) {
+    std::array<int, 4> counts;
+    for (std::size_t i = 0; i < 4; i += 2) {
         // Two sets at a time: bits summed in pairs, then fours, then bytes;
         // the bytes of each set summed by psadbw.
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sets[static_cast<std::size_t>(i)]));
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sets + i));
         x = _mm_sub_epi8(x, _mm_and_si128(_mm_srli_epi64(x, 1), _mm_set1_epi8(0x55)));
         x = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x33)), _mm_and_si128(_mm_srli_epi64(x, 2), _mm_set1_epi8(0x33)));
         x = _mm_and_si128(_mm_add_epi8(x, _mm_srli_epi64(x, 4)), _mm_set1_epi8(0x0f));
         x = _mm_sad_epu8(x, _mm_setzero_si128());
-        counts[static_cast<std::size_t>(i)] = _mm_cvtsi128_si32(x);
-        counts[static_cast<std::size_t>(i) + 1] = _mm_extract_epi16(x, 4);
+        counts[i] = _mm_cvtsi128_si32(x);
+        counts[i + 1] = _mm_extract_epi16(x, 4);
     }
     return counts;
 }
 #else
-std::array<int, 6> counts_of(const kind_sets& sets) {
-    std::array<int, 6> counts;
-    for (std::size_t i = 0; i < 6; ++i) counts[i] = count_of(sets[i]);
-    return counts;
+std::array<int, 4> counts_of(const std::uint64_t* sets) {
+    return {count_of(sets[0]), count_of(sets[1]), count_of(sets[2]), count_of(sets[3])};
 }
 #endif
+
+// The entries of a kind that is rarely more than one on a side, at `p`,
+// each with a comma after it; returns their end. One round of one entry
+// and one test in the common case: the entry written for an empty set is
+// written over by what follows. A set bit stands for the entry
+// `entry_of(bit)`.
+template <class Entry>
+unsigned char* put_few(std::uint64_t left, unsigned char* p, Entry entry_of) {
+    constexpr std::uint64_t top = std::uint64_t{1} << 63;
+    do {
+        std::memcpy(p, entry_of(std::countr_zero(left | top)), 4);
+        p += left != 0 ? 4 : 0;
+        left &= left - 1;
+    } while (left != 0);
+    return p;
+}
 
 // The entries of one kind at `p`, each with a comma after it, `count` of
 // them; returns their end. They go out a round of a few at a time, with no
@@ -177,13 +191,13 @@ unsigned char* put_kind(std::uint64_t left, int count, unsigned char* p, Entry e
 constexpr int widest_round = 8;
 template <class Entries>
 unsigned char* put_kinds(const kind_sets& sets, Entries entries_of, unsigned char* p) {
-    const std::array<int, 6> count = counts_of(sets);
-    p = put_kind<1>(sets[0], count[0], p, entries_of(1));
-    p = put_kind<1>(sets[1], count[1], p, entries_of(2));
-    p = put_kind<2>(sets[2], count[2], p, entries_of(3));
-    p = put_kind<2>(sets[3], count[3], p, entries_of(4));
-    p = put_kind<2>(sets[4], count[4], p, entries_of(5));
-    return put_kind<widest_round>(sets[5], count[5], p, entries_of(6));
+    const std::array<int, 4> count = counts_of(&sets[2]);  // rooks to pawns
+    p = put_few(sets[0], p, entries_of(1));
+    p = put_few(sets[1], p, entries_of(2));
+    p = put_kind<2>(sets[2], count[0], p, entries_of(3));
+    p = put_kind<2>(sets[3], count[1], p, entries_of(4));
+    p = put_kind<2>(sets[4], count[2], p, entries_of(5));
+    return put_kind<widest_round>(sets[5], count[3], p, entries_of(6));
 }
 
 unsigned char* put_entries(const square_sets& sets, side of, unsigned char* p) {
