@@ -1,8 +1,14 @@
 #include "pos2tex/pos2tex.h"
 
+#include "pos2tex/field_scan.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "record/filter.h"
 #include "record/record_reader.h"
@@ -118,35 +124,99 @@ constexpr int count_of(std::uint64_t set) {
     return n;
 }
 
-// One side's entries at `p`, each with a comma after it, in the order of
-// the list. Returns the end. The entries of a kind go out a few at a time,
-// with no test between them: the ones past the last set bit are written
-// over by what follows, so a kind rarely needs more than one round.
-template <int kind, int per_round>
-unsigned char* put_kind(std::uint64_t left, unsigned char* p) {
+// One side's sets of kinds 1 to 6 (king to pawn), at 0 to 5.
+using kind_sets = std::array<std::uint64_t, 6>;
+
+// The number of set bits of each of four sets.
+#if defined(__SSE2__)
+std::array<int, 4> counts_of(const std::uint64_t* sets) {
+    std::array<int, 4> counts;
+    for (std::size_t i = 0; i < 4; i += 2) {
+        // Two sets at a time: bits summed in pairs, then fours, then bytes;
+        // the bytes of each set summed by psadbw.
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sets + i));
+        x = _mm_sub_epi8(x, _mm_and_si128(_mm_srli_epi64(x, 1), _mm_set1_epi8(0x55)));
+        x = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x33)), _mm_and_si128(_mm_srli_epi64(x, 2), _mm_set1_epi8(0x33)));
+        x = _mm_and_si128(_mm_add_epi8(x, _mm_srli_epi64(x, 4)), _mm_set1_epi8(0x0f));
+        x = _mm_sad_epu8(x, _mm_setzero_si128());
+        counts[i] = _mm_cvtsi128_si32(x);
+        counts[i + 1] = _mm_extract_epi16(x, 4);
+    }
+    return counts;
+}
+#else
+std::array<int, 4> counts_of(const std::uint64_t* sets) {
+    return {count_of(sets[0]), count_of(sets[1]), count_of(sets[2]), count_of(sets[3])};
+}
+#endif
+
+// The entries of a kind that is rarely more than one on a side, at `p`,
+// each with a comma after it; returns their end. One round of one entry
+// and one test in the common case: the entry written for an empty set is
+// written over by what follows. A set bit stands for the entry
+// `entry_of(bit)`.
+template <class Entry>
+unsigned char* put_few(std::uint64_t left, unsigned char* p, Entry entry_of) {
     constexpr std::uint64_t top = std::uint64_t{1} << 63;
     do {
-        for (int k = 0; k < per_round; ++k) {
-            std::memcpy(p, entries[kind][std::countr_zero(left | top)].data(), 4);
-            p += left != 0 ? 4 : 0;
-            left &= left - 1;
-        }
+        std::memcpy(p, entry_of(std::countr_zero(left | top)), 4);
+        p += left != 0 ? 4 : 0;
+        left &= left - 1;
     } while (left != 0);
     return p;
 }
 
+// The entries of one kind at `p`, each with a comma after it, `count` of
+// them; returns their end. They go out a round of a few at a time, with no
+// test between them: the ones past the last set bit are written over by
+// what follows, so a kind rarely needs more than one round, and the test
+// after a round rarely fails. A set bit stands for the entry
+// `entry_of(bit)`.
+template <int per_round, class Entry>
+unsigned char* put_kind(std::uint64_t left, int count, unsigned char* p, Entry entry_of) {
+    constexpr std::uint64_t top = std::uint64_t{1} << 63;
+    unsigned char* const end = p + 4 * count;
+    for (;;) {
+        for (int k = 0; k < per_round; ++k) {
+            std::memcpy(p + 4 * k, entry_of(std::countr_zero(left | top)), 4);
+            left &= left - 1;
+        }
+        if (left == 0) return end;
+        p += 4 * per_round;
+    }
+}
+
+// One side's entries in the order of the list, kings first; `entries_of`
+// gives a kind's entries. Rounds as wide as a kind's usual count in a game.
+constexpr int widest_round = 8;
+template <class Entries>
+unsigned char* put_kinds(const kind_sets& sets, Entries entries_of, unsigned char* p) {
+    const std::array<int, 4> count = counts_of(&sets[2]);  // rooks to pawns
+    p = put_few(sets[0], p, entries_of(1));
+    p = put_few(sets[1], p, entries_of(2));
+    p = put_kind<2>(sets[2], count[0], p, entries_of(3));
+    p = put_kind<2>(sets[3], count[1], p, entries_of(4));
+    p = put_kind<2>(sets[4], count[2], p, entries_of(5));
+    return put_kind<widest_round>(sets[5], count[3], p, entries_of(6));
+}
+
 unsigned char* put_entries(const square_sets& sets, side of, unsigned char* p) {
-    p = put_kind<1, 2>(sets[slot_of(of, 1)], p);
-    p = put_kind<2, 2>(sets[slot_of(of, 2)], p);
-    p = put_kind<3, 2>(sets[slot_of(of, 3)], p);
-    p = put_kind<4, 2>(sets[slot_of(of, 4)], p);
-    p = put_kind<5, 2>(sets[slot_of(of, 5)], p);
-    return put_kind<6, 4>(sets[slot_of(of, 6)], p);
+    const kind_sets of_side = {sets[slot_of(of, 1)], sets[slot_of(of, 2)], sets[slot_of(of, 3)],
+                               sets[slot_of(of, 4)], sets[slot_of(of, 5)], sets[slot_of(of, 6)]};
+    return put_kinds(of_side, [](int kind) { return [kind](int index) { return entries[kind][index].data(); }; }, p);
+}
+
+// The same from a field scanned in place: a bit stands for a character.
+unsigned char* put_entries(const field_pieces& pieces, side of, unsigned char* p) {
+    const std::uint64_t side_mask = of == white ? ~pieces.black : pieces.black;
+    const kind_sets of_side = {pieces.kind[1] & side_mask, pieces.kind[2] & side_mask, pieces.kind[3] & side_mask,
+                               pieces.kind[4] & side_mask, pieces.kind[5] & side_mask, pieces.kind[6] & side_mask};
+    return put_kinds(of_side, [&](int) { return [&](int at) { return pieces.entry[at].data(); }; }, p);
 }
 
 // The most that one side's list can take: 64 entries and their commas, and
 // the entries written over.
-constexpr std::size_t longest_list = 64 * 4 + 4 * 4;
+constexpr std::size_t longest_list = 64 * 4 + widest_round * 4;
 
 // One side's list. A square of the side with no kind (a NUL square) counts
 // towards the entries that a comma waits for, so with one of them the last
@@ -167,21 +237,39 @@ unsigned char* put_text(unsigned char* p, const char (&text)[N]) {
     return p + (N - 1);
 }
 
-// The whole position of a record whose lists are complete.
-void write_position(const square_sets& sets, const record::squares& move, output_buffer& out) {
-    unsigned char* p = out.reserve(128 + 2 * longest_list);
+// The whole position of a record whose lists are complete, at `p`, from
+// either square_sets or field_pieces. Returns the end.
+constexpr std::size_t longest_position = 128 + 2 * longest_list;
+template <class Pieces>
+unsigned char* put_position(const Pieces& pieces, const record::squares& move, unsigned char* p) {
     p = put_text(p, "\\begin{position}\n\\White(");
     unsigned char* list = p;
-    p = put_entries(sets, white, p);
+    p = put_entries(pieces, white, p);
     if (p != list) --p;
     p = put_text(p, ")\n\\Black(");
     list = p;
-    p = put_entries(sets, black, p);
+    p = put_entries(pieces, black, p);
     if (p != list) --p;
     p = put_text(p, ")\n\\end{position}\n\\showboard\n\\ply ");
     std::memcpy(p, move.data(), 4);
-    p = put_text(p + 4, "\n\\vfill");
+    return put_text(p + 4, "\n\\vfill");
+}
+
+// Converts the run of whole records that follows, if any, writing through a
+// cursor of its own. Stops at a record whose field is not of the common
+// kind, and when the output buffer is full. Returns the number converted.
+std::size_t convert_whole_records(record_reader& in, output_buffer& out) {
+    unsigned char* const start = out.reserve(longest_position);
+    unsigned char* const limit = start + out.room() - longest_position;
+    unsigned char* p = start;
+    const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
+        field_pieces pieces;
+        if (p > limit || !scan_whole_field(r.field.begin, r.field.length, pieces)) return false;
+        p = put_position(pieces, r.move, p);
+        return true;
+    });
     out.commit(p);
+    return taken;
 }
 
 }  // namespace
@@ -201,13 +289,18 @@ int convert(record_reader& in, output_buffer& out) {
     record_reader::field_copy copy;
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
+        if (convert_whole_records(in, out) > 0) continue;
 
         // A field that lies whole in the input buffer is decoded there; any
         // other one through the reader, a character at a time.
         decoded_field decoded;
         record_reader::whole_field whole;
+        field_pieces pieces;
+        bool scanned = false;  // into `pieces` rather than `sets`
         if (in.peek_whole_field(whole, copy)) {
-            decoded = decode_whole_field(whole.begin, whole.length, sets);
+            scanned = scan_whole_field(whole.begin, whole.length, pieces);
+            decoded = scanned ? decoded_field{decode_result::decoded, 0}
+                              : decode_whole_field(whole.begin, whole.length, sets);
             if (decoded.result != decode_result::unknown_character) in.take_whole_field(whole);
         } else {
             const decoded_board slow = decode_board(in, squares);
@@ -237,8 +330,14 @@ int convert(record_reader& in, output_buffer& out) {
         int status;
         if (!record::read_record_rest(in, out, side_char, token, status)) return status;
 
+        if (scanned) {
+            unsigned char* p = out.reserve(longest_position);
+            out.commit(put_position(pieces, record::move_squares(token), p));
+            continue;
+        }
         if (sets[nul_slot] == 0) {
-            write_position(sets, record::move_squares(token), out);
+            unsigned char* p = out.reserve(longest_position);
+            out.commit(put_position(sets, record::move_squares(token), p));
             continue;
         }
         // A NUL square: White's list ends with a message instead.

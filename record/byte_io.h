@@ -51,6 +51,8 @@ public:
         if (capacity - used_ < n) flush();
         return buffer_ + used_;
     }
+    // The room left at `cursor()` before a flush.
+    std::size_t room() const { return capacity - used_; }
     void commit(unsigned char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
     void advance(std::size_t n) { used_ += n; }
 

@@ -74,14 +74,15 @@ inline byte_classes classify_64_words(const unsigned char* p) {
 inline byte_classes classify_64(const unsigned char* p) {
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i space = _mm_set1_epi8(' ');
-    const __m128i tab = _mm_set1_epi8('\t');
     const __m128i line_feed = _mm_set1_epi8('\n');
-    const __m128i four = _mm_set1_epi8(4);  // tab to carriage return: 0x09 to 0x0d
+    // Tab to carriage return (0x09 to 0x0d) moved to the bottom of the
+    // signed bytes, -128 to -124, where one comparison finds them.
+    const __m128i to_bottom = _mm_set1_epi8(static_cast<char>(0x80 - 0x09));
+    const __m128i above_cr = _mm_set1_epi8(static_cast<char>(-128 + 5));
     byte_classes classes{0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i from_tab = _mm_sub_epi8(bytes, tab);
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, four), from_tab);
+        const __m128i control = _mm_cmpgt_epi8(above_cr, _mm_add_epi8(bytes, to_bottom));
         const __m128i blank = _mm_or_si128(control, _mm_cmpeq_epi8(bytes, space));
         const auto slash_bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash)));
         const auto blank_bits = static_cast<std::uint16_t>(_mm_movemask_epi8(blank));

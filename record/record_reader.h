@@ -119,9 +119,27 @@ public:
                 field = {next_, length, next_ + length + 1};
                 return true;
             }
+            // Blanks in the field, all within the 64 bytes: its runs of
+            // characters gathered into `copy`.
+            std::uint64_t eighth = classes.slash;
+            for (int k = 0; k < 7; ++k) eighth &= eighth - 1;
+            if (eighth != 0) {
+                const int stop = std::countr_zero(eighth);
+                std::uint64_t data = ~classes.blank & ((std::uint64_t{1} << stop) - 1);
+                std::size_t kept = 0;
+                while (data != 0) {
+                    const int start = std::countr_zero(data);
+                    const int run = std::countr_one(data >> start);  // below 64: bit 63 is clear
+                    std::memcpy(copy.data() + kept, next_ + start, static_cast<std::size_t>(run));
+                    kept += static_cast<std::size_t>(run);
+                    data &= ~(((std::uint64_t{1} << run) - 1) << start);
+                }
+                field = {copy.data(), kept, next_ + stop + 1};
+                return true;
+            }
         }
-        // Blanks in the field, or the end of the buffer near: gather the
-        // characters one by one, within a few lines' reach.
+        // A field over more than 64 bytes, or the end of the buffer near:
+        // gather the characters one by one, within a few lines' reach.
         const unsigned char* p = next_;
         const unsigned char* limit = end_ - next_ > 256 ? next_ + 256 : end_;
         std::size_t kept = 0;
@@ -144,6 +162,38 @@ public:
     void take_whole_field(const whole_field& field) {
         next_ = field.resume;
         ++record_number_;
+    }
+
+    // The commonest record of all: a board field with no blanks in it, its
+    // side character and its move token, on one line and within 64 bytes,
+    // which are classified once for all of them, and the line feed that ends
+    // the line in the buffer.
+    struct whole_record {
+        whole_field field;  // in place: 64 bytes from field.begin may be read
+        unsigned char side;
+        squares move;  // move_squares of the token
+        const unsigned char* resume;  // the input after the line feed
+    };
+
+    // Hands `visit` the whole records that follow one another from here, as
+    // peek_whole_field and read_plain_rest would give them, for as long as
+    // it returns true; the one it returns false for is not consumed. Each
+    // record taken counts as a board field read. Stops at the first record
+    // that is not whole, or that comes too near the end of the buffer.
+    // Returns the number taken.
+    template <class Visitor>
+    std::size_t take_whole_records(Visitor&& visit) {
+        const unsigned char* p = next_;
+        std::size_t taken = 0;
+        whole_record record;
+        // 64 bytes to look at, and 8 more for a token that starts at the last.
+        while (end_ - p >= 64 + 8 && find_whole_record(p, end_, record) && visit(record)) {
+            p = record.resume;
+            ++taken;
+        }
+        next_ = p;
+        record_number_ += static_cast<std::int64_t>(taken);
+        return taken;
     }
 
     // The common case of the rest of a record, for loops that take it in
@@ -246,6 +296,60 @@ public:
     int read_error() const { return error_; }
 
 private:
+    // The whole record at `p`, if there is one, its line ending before
+    // `end`; 72 bytes from p may be read.
+    static bool find_whole_record(const unsigned char* p, const unsigned char* end, whole_record& record) {
+        const byte_classes classes = classify_64(p);
+        std::uint64_t slash = classes.slash & ((classes.blank & (0 - classes.blank)) - 1);
+        for (int k = 0; k < 7; ++k) slash &= slash - 1;
+        if (slash == 0) return false;
+        const int length = std::countr_zero(slash);  // below the first blank
+        if (length == 63) return false;
+        record.field = {p, static_cast<std::size_t>(length), p + length + 1};
+        if (find_rest(p, classes, length + 1, end, record)) return true;
+        // A long field: the rest of the record in the next 64 bytes.
+        const unsigned char* rest = p + length + 1;
+        return end - rest >= 64 + 8 && find_rest(rest, classify_64(rest), 0, end, record);
+    }
+
+    // The side character, the move token and the end of the line, all on
+    // one line, from byte `start` of the 64 bytes at `p`, which `classes`
+    // describes. The line may end further on, before `end`.
+    static bool find_rest(const unsigned char* p, const byte_classes& classes, int start,
+                          const unsigned char* end, whole_record& record) {
+        // The record ends at its first line feed, and the next one starts
+        // after it. Everything else is checked against that, so that finding
+        // the next record waits for little but this one's line feed.
+        const int line_end = std::countr_zero(classes.line_feed);  // 64 when it is further on
+        const std::uint64_t before_line_end = line_end < 64 ? (std::uint64_t{1} << line_end) - 1 : ~std::uint64_t{0};
+        const std::uint64_t data = ~classes.blank & before_line_end & (~std::uint64_t{0} << start);
+        const std::uint64_t after_side = data & (data - 1);
+        if (after_side == 0) return false;
+        const int token_start = std::countr_zero(after_side);
+        // A blank ends the token, at line_end at the latest.
+        const std::uint64_t token_ends = classes.blank & (~std::uint64_t{0} << token_start);
+        if (token_ends == 0) return false;
+        const int token_end = std::countr_zero(token_ends);
+
+        record.side = p[std::countr_zero(data)];
+        // The token's first seven positions as the bytes of a word, NUL
+        // past its end; then move_squares on them.
+        const int kept = token_end - token_start < 7 ? token_end - token_start : 7;
+        const std::uint64_t word = load_word(p + token_start) & ((std::uint64_t{1} << (8 * kept)) - 1);
+        const unsigned to = (word >> 24 & 0xff) == 'x' ? 5 : 3;
+        const std::uint64_t move = (word >> 8 & 0xffff) | (word >> (8 * to) & 0xffff) << 16;
+        for (unsigned i = 0; i < 4; ++i) record.move[i] = static_cast<unsigned char>(move >> (8 * i));
+        if (line_end < 64) {
+            record.resume = p + line_end + 1;
+            return true;
+        }
+        // A longer line, with a comment after the move.
+        const void* lf = std::memchr(p + 64, '\n', static_cast<std::size_t>(end - (p + 64)));
+        if (lf == nullptr) return false;
+        record.resume = static_cast<const unsigned char*>(lf) + 1;
+        return true;
+    }
+
     // Leaves next_ at a non-blank character; false at the end of the input.
     bool skip_blanks() {
         for (;;) {

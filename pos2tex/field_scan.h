@@ -1,0 +1,124 @@
+// The common board field decoded 16 characters at a time: a field held
+// whole in memory, with fewer than 64 characters, every one of them a digit
+// from '0' to '8', one of the letters KQRBNP in either case, or '/',
+// together describing 64 squares. Anything else (the letters S and O, NUL
+// squares, unknown characters, a wrong count) is left to
+// decode_whole_field, which says what is wrong.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pos2tex {
+
+// A field by the positions of its characters (bit i for character i).
+// Positions hold the characters in board order, so the pieces of a kind
+// come in board order too.
+struct field_pieces {
+    // By kind 1 to 6 (king to pawn): the characters for a piece of that
+    // kind, either side's.
+    std::array<std::uint64_t, 7> kind;
+    std::uint64_t black;  // the lowercase characters: Black's pieces
+    // Each piece's entry in its list, by position: the kind's letter, the
+    // file, the rank and a comma. Others hold anything, but are there.
+    std::array<std::array<unsigned char, 4>, 64> entry;
+};
+
+#if defined(__SSE2__)
+
+// True, with `pieces` filled, for a field of the common kind above; 64
+// bytes from `field` may be read. False for any other field.
+inline bool scan_whole_field(const unsigned char* field, std::size_t length, field_pieces& pieces) {
+    // 64 bytes of 0xff then 64 of 0, for the mask of the bytes in the field.
+    static constexpr std::array<unsigned char, 128> field_ends = [] {
+        std::array<unsigned char, 128> table{};
+        for (std::size_t i = 0; i < 64; ++i) table[i] = 0xff;
+        return table;
+    }();
+    auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    auto byte = [](int c) { return _mm_set1_epi8(static_cast<char>(c)); };
+    // The masks of each block of 16 as they come, rows of four 16-bit
+    // words read as 64-bit masks at the end (x86 is little-endian): kinds 1
+    // to 6, Black's, the codes'.
+    constexpr int black_row = 7, code_row = 0;
+    std::uint16_t masks[8][4] = {};
+    unsigned count = 0;  // the squares described so far
+    pieces.entry[63] = {};
+    // Only the blocks of 16 that hold characters of the field.
+    for (unsigned i = 0; 16 * i < length; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
+        const __m128i in_field =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(field_ends.data() + 64 - length + 16 * i));
+        // A letter and its uppercase differ in the case bit (0x20) alone.
+        const __m128i lower = _mm_or_si128(bytes, byte(0x20));
+        const __m128i kind[7] = {
+            _mm_setzero_si128(),
+            is(lower, 'k'),
+            is(lower, 'q'),
+            is(lower, 'r'),
+            is(lower, 'b'),
+            is(lower, 'n'),
+            is(lower, 'p'),
+        };
+        const __m128i piece = _mm_or_si128(_mm_or_si128(_mm_or_si128(kind[1], kind[2]), _mm_or_si128(kind[3], kind[4])),
+                                           _mm_or_si128(kind[5], kind[6]));
+        const __m128i run = _mm_sub_epi8(bytes, byte('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(run, byte(8)), run);
+        const __m128i code = _mm_or_si128(_mm_or_si128(piece, digit), is(bytes, '/'));
+
+        // The squares each character describes, then their running sum
+        // within these 16 (at most 128, so no byte overflows), then the
+        // count before each character: a piece's board index.
+        const __m128i squares =
+            _mm_and_si128(in_field, _mm_or_si128(_mm_and_si128(digit, run), _mm_and_si128(piece, byte(1))));
+        __m128i sum = _mm_add_epi8(squares, _mm_slli_si128(squares, 1));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 2));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 4));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
+        const __m128i index = _mm_add_epi8(_mm_sub_epi8(sum, squares), byte(static_cast<int>(count)));
+        count += static_cast<unsigned>(_mm_extract_epi16(sum, 7)) >> 8;
+
+        // The entries: the uppercase letter, a blank for a pawn; 'a' plus
+        // the file; '8' less the rank; a comma.
+        const __m128i named = _mm_andnot_si128(kind[6], _mm_andnot_si128(byte(0x20), bytes));
+        const __m128i letter = _mm_or_si128(named, _mm_and_si128(kind[6], byte(' ')));
+        const __m128i file = _mm_add_epi8(_mm_and_si128(index, byte(7)), byte('a'));
+        const __m128i rank = _mm_sub_epi8(byte('8'), _mm_and_si128(_mm_srli_epi16(index, 3), byte(0x1f)));
+        const __m128i letter_file[2] = {_mm_unpacklo_epi8(letter, file), _mm_unpackhi_epi8(letter, file)};
+        const __m128i rank_comma[2] = {_mm_unpacklo_epi8(rank, byte(',')), _mm_unpackhi_epi8(rank, byte(','))};
+        auto* entry = reinterpret_cast<__m128i*>(pieces.entry[16 * i].data());
+        for (int half = 0; half < 2; ++half) {
+            _mm_storeu_si128(entry + 2 * half, _mm_unpacklo_epi16(letter_file[half], rank_comma[half]));
+            _mm_storeu_si128(entry + 2 * half + 1, _mm_unpackhi_epi16(letter_file[half], rank_comma[half]));
+        }
+
+        auto bits = [](__m128i mask) { return static_cast<std::uint16_t>(_mm_movemask_epi8(mask)); };
+        for (int k = 1; k <= 6; ++k) masks[k][i] = bits(kind[k]);
+        masks[black_row][i] = bits(_mm_slli_epi16(bytes, 2));  // the case bit moved to the top
+        masks[code_row][i] = bits(code);
+    }
+    auto row = [&masks](int r) {
+        std::uint64_t mask;
+        std::memcpy(&mask, masks[r], sizeof mask);
+        return mask;
+    };
+    const std::uint64_t in_field = (std::uint64_t{1} << length) - 1;  // length is below 64
+    if ((row(code_row) & in_field) != in_field || count != 64) return false;
+    for (int k = 1; k <= 6; ++k) pieces.kind[k] = row(k) & in_field;
+    pieces.black = row(black_row);
+    return true;
+}
+
+#else
+
+inline bool scan_whole_field(const unsigned char*, std::size_t, field_pieces&) { return false; }
+
+#endif
+
+}  // namespace pos2tex
