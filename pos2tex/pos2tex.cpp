@@ -356,10 +356,7 @@ int convert(record_reader& in, output_buffer& out) {
 }  // namespace
 
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics) {
-    record_reader in(input);
-    output_buffer out(output);
-    const int status = convert(in, out);
-    return record::finish("pos2tex", status, in, out, diagnostics);
+    return record::run_program("pos2tex", convert, input, output, diagnostics);
 }
 
 }  // namespace pos2tex

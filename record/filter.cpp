@@ -47,8 +47,11 @@ bool read_record_rest_slowly(record_reader& in, output_buffer& out, unsigned cha
     return false;
 }
 
-int finish(const char* program, int status, const record_reader& in, output_buffer& out,
-           byte_sink diagnostics) {
+int run_program(const char* program, convert_loop convert, byte_source input, byte_sink output,
+                byte_sink diagnostics) {
+    record_reader in(input);
+    output_buffer out(output);
+    const int status = convert(in, out);
     if (int error = out.flush()) {
         tell_failure(program, "write", error, diagnostics);
         return status_io_failure;

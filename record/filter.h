@@ -28,12 +28,16 @@ inline bool read_record_rest(record_reader& in, output_buffer& out, unsigned cha
     return in.read_plain_rest(side, token) || read_record_rest_slowly(in, out, side, token, status);
 }
 
-// Flushes `out` and settles the status the loop ended with: a failed write
-// outranks everything, then a failed read. Either is told as one line,
-// "PROGRAM: write error: REASON" or "PROGRAM: read error: REASON", on
-// `diagnostics`.
-int finish(const char* program, int status, const record_reader& in, output_buffer& out,
-           byte_sink diagnostics);
+// A filter's loop: converts records from `in` to `out` until the input ends
+// or a record is bad, and returns the exit status it ends with.
+using convert_loop = int (*)(record_reader& in, output_buffer& out);
+
+// Runs `convert` over the input and output, then flushes the output and
+// settles the status: a failed write outranks everything, then a failed
+// read. Either is told as one line, "PROGRAM: write error: REASON" or
+// "PROGRAM: read error: REASON", on `diagnostics`.
+int run_program(const char* program, convert_loop convert, byte_source input, byte_sink output,
+                byte_sink diagnostics);
 
 // Runs a filter's loop over standard input and output, with standard error
 // for diagnostics.
