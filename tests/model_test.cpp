@@ -40,14 +40,19 @@ std::string generated_input(std::mt19937& random) {
     return input;
 }
 
-TEST(Model, LoopsMatchTheModelsOnGeneratedInputs) {
-    std::mt19937 random(20261221);
+// Both loops against both models on 3,000 inputs from `generate`.
+void expect_loops_match_models(std::string (*generate)(std::mt19937&), unsigned seed) {
+    std::mt19937 random(seed);
     for (int i = 0; i < 3000; ++i) {
-        const std::string input = generated_input(random);
+        const std::string input = generate(random);
         SCOPED_TRACE(testing::PrintToString(input));
         EXPECT_EQ(run_filter(pos2tex::run, input), run_model(model::pos2tex, input));
         EXPECT_EQ(run_filter(pos2fen::run, input), run_model(model::pos2fen, input));
     }
+}
+
+TEST(Model, LoopsMatchTheModelsOnGeneratedInputs) {
+    expect_loops_match_models(generated_input, 20261221);
 }
 
 // The loops take most records in bulk from their input buffer and fall
@@ -104,13 +109,7 @@ std::string stretched_input(std::mt19937& random) {
 }
 
 TEST(Model, LoopsMatchTheModelsAroundTheirBulkPaths) {
-    std::mt19937 random(4);
-    for (int i = 0; i < 3000; ++i) {
-        const std::string input = stretched_input(random);
-        SCOPED_TRACE(testing::PrintToString(input));
-        EXPECT_EQ(run_filter(pos2tex::run, input), run_model(model::pos2tex, input));
-        EXPECT_EQ(run_filter(pos2fen::run, input), run_model(model::pos2fen, input));
-    }
+    expect_loops_match_models(stretched_input, 4);
 }
 
 }  // namespace
