@@ -1,0 +1,129 @@
+// The rules of standard chess: positions, FEN, legal moves, SAN.
+//
+// Plain values and free functions, no allocation, no exceptions. Squares are
+// numbered a1 = 0, b1 = 1, ..., h1 = 7, a2 = 8, ..., h8 = 63 (file = sq % 8,
+// rank = sq / 8).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace chess {
+
+using square = std::uint8_t;
+using bitboard = std::uint64_t;
+
+enum color : std::uint8_t { white = 0, black = 1 };
+
+enum piece_kind : std::uint8_t { no_kind = 0, pawn, knight, bishop, rook, queen, king };
+
+// Castling rights, as bits.
+enum castling_right : std::uint8_t {
+    white_short = 1,
+    white_long = 2,
+    black_short = 4,
+    black_long = 8,
+};
+
+constexpr square no_square = 64;
+
+// A move of the side to move. `kind` is the moving piece, `captured` the kind
+// taken (pawn for en passant, no_kind for none), `promotion` the new kind or
+// no_kind. Castling is the king's move of two files (e1g1, e1c1, e8g8, e8c8).
+struct move {
+    square from = 0;
+    square to = 0;
+    piece_kind kind = no_kind;
+    piece_kind captured = no_kind;
+    piece_kind promotion = no_kind;
+    bool en_passant = false;
+    bool castling = false;
+
+    friend bool operator==(const move&, const move&) = default;
+};
+
+// A position: the placement, the side to move, castling rights, the en
+// passant target square (no_square when none), the halfmove clock and the
+// move number.
+struct position {
+    bitboard by_color[2] = {};
+    bitboard by_kind[7] = {};     // index 0 unused
+    piece_kind kind_at[64] = {};  // no_kind on an empty square
+    color side = white;
+    std::uint8_t castling = 0;
+    square en_passant = no_square;
+    std::uint32_t halfmove_clock = 0;
+    std::uint32_t move_number = 1;
+};
+
+// The standard starting position.
+position start_position();
+
+// What is wrong with a FEN record, or fen_ok.
+enum fen_result : std::uint8_t {
+    fen_ok = 0,
+    fen_not_eight_ranks,     // the placement has not eight ranks
+    fen_bad_rank_length,     // a rank does not describe 8 squares
+    fen_unknown_letter,      // a character that is no piece letter or digit
+    fen_bad_kings,           // not exactly one king a side
+    fen_pawn_on_back_rank,   // a pawn on rank 1 or 8
+    fen_bad_side,            // the side field is not w or b
+    fen_opponent_in_check,   // the side not to move is in check
+    fen_bad_castling,        // the castling field is not - or of KQkq
+    fen_bad_en_passant,      // the en passant field is not - or a square
+    fen_bad_counters,        // the halfmove clock or move number is not a number
+};
+
+// Reads a FEN record. The placement and the side are required; the castling
+// rights, en passant square, halfmove clock and move number may be missing
+// and then default to "- - 0 1" as far as they go. A castling right whose
+// king or rook is not on its square, and an en passant square that no pawn
+// can take on, are dropped. On fen_ok `out` holds the position; otherwise
+// `out` is of no use.
+fen_result read_fen(std::string_view fen, position& out);
+
+// A short English phrase for a result, such as "not eight ranks".
+const char* fen_result_text(fen_result result);
+
+// The legal moves of the side to move.
+struct move_list {
+    move moves[256];
+    int count = 0;
+};
+void legal_moves(const position& pos, move_list& out);
+
+// Whether the side to move is in check.
+bool in_check(const position& pos);
+
+// Plays a legal move of the side to move (one from legal_moves).
+void make_move(position& pos, const move& m);
+
+// Writes the piece placement as FEN's first field with every rank closed by
+// '/', the last one too (eight '/'), into `out`, which must have room for 72
+// bytes. Returns the number of bytes written (at most 72).
+std::size_t write_placement(const position& pos, char* out);
+
+// Reading a move in SAN (or one of the long forms e2e4, e2-e4, Ng1f3,
+// Ng1-f3, e7e8q, exd6e.p.; suffixes + # ! ? !! ?? !? ?! allowed).
+enum san_result : std::uint8_t {
+    san_ok = 0,
+    san_unreadable,  // not a move in any notation read here
+    san_illegal,     // names no legal move
+    san_ambiguous,   // names more than one legal move
+};
+san_result read_san(const position& pos, std::string_view text, move& out);
+// The same with the position's legal moves already generated, so that a
+// caller that reads and then writes a move generates them once.
+san_result read_san(const position& pos, const move_list& legal, std::string_view text, move& out);
+
+// Writes a legal move as canonical SAN (minimal disambiguation, '+' for
+// check, '#' for mate) into `out`, which must have room for 8 bytes.
+// Returns the number of bytes written.
+std::size_t write_san(const position& pos, const move& m, char* out);
+std::size_t write_san(const position& pos, const move_list& legal, const move& m, char* out);
+
+// The number of leaf nodes of the legal move tree to `depth`.
+std::uint64_t perft(const position& pos, int depth);
+
+}  // namespace chess
