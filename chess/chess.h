@@ -73,6 +73,7 @@ enum fen_result : std::uint8_t {
     fen_bad_castling,        // the castling field is not - or of KQkq
     fen_bad_en_passant,      // the en passant field is not - or a square
     fen_bad_counters,        // the halfmove clock or move number is not a number
+    fen_too_many_pieces,     // more than 16 pieces of a side
 };
 
 // Reads a FEN record. The placement and the side are required; the castling
@@ -86,11 +87,21 @@ fen_result read_fen(std::string_view fen, position& out);
 // A short English phrase for a result, such as "not eight ranks".
 const char* fen_result_text(fen_result result);
 
-// The legal moves of the side to move.
+// The legal moves of the side to move. A position that read_fen accepts
+// (at most 16 pieces a side) has fewer than max_moves of them. Constructing a
+// list leaves `moves` unwritten, so a list costs nothing until it is filled.
 struct move_list {
-    move moves[256];
+    static constexpr int max_moves = 512;
+    union {
+        move moves[max_moves];
+    };
     int count = 0;
+
+    move_list() {}
 };
+// Fills `out` with the legal moves of `pos` (replacing what it held) in an
+// unspecified but fixed order; each promotion is four moves. `out` stays
+// valid until it is filled again, whatever happens to `pos`.
 void legal_moves(const position& pos, move_list& out);
 
 // Whether the side to move is in check.
