@@ -106,6 +106,17 @@ inline bitboard bishop_attacks(int sq, bitboard occupied) {
            ray_down(south_west, sq, occupied) | ray_down(south_east, sq, occupied);
 }
 
+// The squares a knight, bishop, rook or queen on `sq` attacks.
+inline bitboard piece_attacks(piece_kind kind, int sq, bitboard occupied) {
+    switch (kind) {
+        case knight: return tables.knight[sq];
+        case bishop: return bishop_attacks(sq, occupied);
+        case rook: return rook_attacks(sq, occupied);
+        case queen: return bishop_attacks(sq, occupied) | rook_attacks(sq, occupied);
+        default: return 0;
+    }
+}
+
 // The pieces of `by` that attack `sq` with the board occupied as `occupied`
 // (which may differ from the position's, to see through a moving piece).
 // Only pieces also in `pieces` count, so that a captured piece can be left out.

@@ -209,9 +209,13 @@ std::size_t write_san(const position& pos, const move_list& legal, const move& m
 }
 
 std::size_t write_san(const position& pos, const move& m, char* out) {
+    // Another piece of the kind that may move to the square must at least
+    // attack it; when none does, there is nothing to tell the move from.
     move_list rivals;
     rivals.count = 0;
-    if (m.kind != pawn && m.kind != king) {
+    if (m.kind != pawn && m.kind != king &&
+        (board::piece_attacks(m.kind, m.to, pos.by_color[white] | pos.by_color[black]) &
+         pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
         rivals.count = board::generate_moves(pos, rivals.moves, board::bit(m.to), board::kind_bit(m.kind));
     }
     char* p = write_move_letters(m, rivals.moves, rivals.count, out);
