@@ -1,8 +1,13 @@
 // The rules of standard chess: positions, FEN, legal moves, SAN.
 //
-// Plain values and free functions, no allocation, no exceptions. Squares are
-// numbered a1 = 0, b1 = 1, ..., h1 = 7, a2 = 8, ..., h8 = 63 (file = sq % 8,
-// rank = sq / 8).
+// Plain values and free functions, no allocation, no exceptions, no state
+// beyond the arguments. Squares are numbered a1 = 0, b1 = 1, ..., h1 = 7,
+// a2 = 8, ..., h8 = 63 (file = sq % 8, rank = sq / 8).
+//
+// The functions that take a position expect a valid one: from
+// start_position, from read_fen with fen_ok, or reached from one of those by
+// make_move with legal moves. (A default-constructed position has no kings
+// and is no such position.)
 #pragma once
 
 #include <cstddef>
@@ -45,7 +50,10 @@ struct move {
 
 // A position: the placement, the side to move, castling rights, the en
 // passant target square (no_square when none), the halfmove clock and the
-// move number.
+// move number. The en passant square is set only when the side to move has
+// a legal capture there, so that two positions with the same pieces and
+// rights compare equal field by field; a castling right is kept only while
+// its king and rook stand on their squares.
 struct position {
     bitboard by_color[2] = {};
     bitboard by_kind[7] = {};     // index 0 unused
@@ -78,10 +86,15 @@ enum fen_result : std::uint8_t {
 
 // Reads a FEN record. The placement and the side are required; the castling
 // rights, en passant square, halfmove clock and move number may be missing
-// and then default to "- - 0 1" as far as they go. A castling right whose
-// king or rook is not on its square, and an en passant square that no pawn
-// can take on, are dropped. On fen_ok `out` holds the position; otherwise
-// `out` is of no use.
+// and then default to "- - 0 1" as far as they go. Fields are separated by
+// runs of spaces and tabs, which may also lead and trail; the placement may
+// end in a '/' (as in the position records); castling letters may come in
+// any order; a move number 0 is read as 1; a counter has at most nine
+// digits; anything after the sixth field is fen_bad_counters. A castling
+// right whose king or rook is not on its square, and an en passant square
+// that no pawn can take on (legally), are dropped. The first fault found
+// is returned, in the order of the fields. On fen_ok `out` holds the
+// position; otherwise `out` is of no use.
 fen_result read_fen(std::string_view fen, position& out);
 
 // A short English phrase for a result, such as "not eight ranks".
@@ -107,7 +120,10 @@ void legal_moves(const position& pos, move_list& out);
 // Whether the side to move is in check.
 bool in_check(const position& pos);
 
-// Plays a legal move of the side to move (one from legal_moves).
+// Plays a legal move of the side to move (one from legal_moves or read_san):
+// moves the piece (and for castling the rook), removes what it takes,
+// promotes, and updates the side, castling rights, en passant square,
+// halfmove clock and move number.
 void make_move(position& pos, const move& m);
 
 // Writes the piece placement as FEN's first field with every rank closed by
