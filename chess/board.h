@@ -170,6 +170,14 @@ constexpr unsigned all_kinds = 0x7e;
 // in an order fixed by the position. Castling is the king's move to g or c.
 int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds);
 
+// The two ways of writing the placement that write_placement chooses
+// between: the plain one, and the one with SSSE3 byte shuffles, which
+// declines (returns false, writes nothing) on a processor without them and
+// otherwise sets `length`. Both write the same bytes, with the contract of
+// write_placement.
+std::size_t write_placement_plain(const position& pos, char* out);
+bool write_placement_shuffled(const position& pos, char* out, std::size_t& length);
+
 // Whether the side to move has a legal move (stops at the first found).
 bool has_legal_move(const position& pos);
 

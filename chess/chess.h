@@ -128,7 +128,8 @@ void make_move(position& pos, const move& m);
 
 // Writes the piece placement as FEN's first field with every rank closed by
 // '/', the last one too (eight '/'), into `out`, which must have room for 72
-// bytes. Returns the number of bytes written (at most 72).
+// bytes. Returns the length of the placement (at most 72); the bytes after
+// it, up to the 72, may have been written over.
 std::size_t write_placement(const position& pos, char* out);
 
 // Reading a move in SAN (or one of the long forms e2e4, e2-e4, Ng1f3,
