@@ -78,7 +78,7 @@ enum fen_result : std::uint8_t {
     fen_pawn_on_back_rank,   // a pawn on rank 1 or 8
     fen_bad_side,            // the side field is not w or b
     fen_opponent_in_check,   // the side not to move is in check
-    fen_bad_castling,        // the castling field is not - or of KQkq
+    fen_bad_castling,        // the castling field is not - or of KQkq (or HAha)
     fen_bad_en_passant,      // the en passant field is not - or a square
     fen_bad_counters,        // the halfmove clock or move number is not a number
     fen_too_many_pieces,     // more than 16 pieces of a side
@@ -89,7 +89,7 @@ enum fen_result : std::uint8_t {
 // and then default to "- - 0 1" as far as they go. Fields are separated by
 // runs of spaces and tabs, which may also lead and trail; the placement may
 // end in a '/' (as in the position records); castling letters may come in
-// any order; a move number 0 is read as 1; a counter has at most nine
+// any order, and H A h a (the rooks' files) stand for K Q k q; a move number 0 is read as 1; a counter has at most nine
 // digits; anything after the sixth field is fen_bad_counters. A castling
 // right whose king or rook is not on its square, and an en passant square
 // that no pawn can take on (legally), are dropped. The first fault found

@@ -143,8 +143,10 @@ fen_result read_fen(std::string_view fen, position& out) {
 
     const std::string_view castling = fields.next();
     if (castling != "-" && !castling.empty()) {
+        // KQkq, or the rooks' files as Shredder-FEN writes them (HAha).
         for (char c : castling) {
-            const std::size_t at = std::string_view("KQkq").find(c);
+            std::size_t at = std::string_view("KQkq").find(c);
+            if (at == std::string_view::npos) at = std::string_view("HAha").find(c);
             if (at == std::string_view::npos) return fen_bad_castling;
             out.castling |= static_cast<std::uint8_t>(1u << at);
         }
