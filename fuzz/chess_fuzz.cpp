@@ -9,6 +9,9 @@
 // - the moves generated for each square alone make up the whole list;
 // - each move text reads the same by both forms of read_san, and a move read
 //   is legal and reads back as itself from its written SAN.
+// A line that starts with '@' is a walk instead: each byte after it plays
+// the legal move of that number (modulo their count), and every position
+// on the way is checked as the first one is.
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -111,6 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t end = rest.find('\n');
         const std::string_view text = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!text.empty() && text[0] == '@') {
+            for (unsigned char c : text.substr(1)) {
+                if (legal.count == 0) break;
+                chess::make_move(pos, legal.moves[c % legal.count]);
+                check(consistent(pos), "board views disagree on a walk", text);
+                check_moves(pos, text);
+                chess::legal_moves(pos, legal);
+            }
+            continue;
+        }
         chess::move a, b;
         const chess::san_result ra = chess::read_san(pos, text, a);
         const chess::san_result rb = chess::read_san(pos, legal, text, b);
