@@ -20,9 +20,10 @@ constexpr piece_kind promotion_order[4] = {queen, rook, bishop, knight};
 
 // Writes moves into a move_list's array. Each move is put down as one
 // 8-byte store of its seven fields (from, to, kind, captured, promotion,
-// en_passant, castling, in the order of the struct), the eighth byte landing
-// on the next slot, which a later move overwrites or nobody reads; the array
-// has room for it, since no position has max_moves moves.
+// en_passant, castling, in the order of the struct, on a little-endian
+// machine; field by field elsewhere), the eighth byte landing on the next
+// slot, which a later move overwrites or nobody reads; the array has room
+// for it, since no position has max_moves - 1 moves.
 static_assert(sizeof(move) == 7 && offsetof(move, castling) == 6);
 struct emitter {
     const position& pos;
@@ -34,7 +35,18 @@ struct emitter {
                static_cast<std::uint64_t>(kind) << 16 | static_cast<std::uint64_t>(captured) << 24;
     }
     void put(std::uint64_t value) {
-        std::memcpy(reinterpret_cast<unsigned char*>(out) + sizeof(move) * static_cast<unsigned>(count), &value, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(reinterpret_cast<unsigned char*>(out) + sizeof(move) * static_cast<unsigned>(count), &value, 8);
+        } else {
+            move& m = out[count];
+            m.from = static_cast<square>(value);
+            m.to = static_cast<square>(value >> 8);
+            m.kind = static_cast<piece_kind>((value >> 16) & 0xff);
+            m.captured = static_cast<piece_kind>((value >> 24) & 0xff);
+            m.promotion = static_cast<piece_kind>((value >> 32) & 0xff);
+            m.en_passant = (value >> 40) & 1;
+            m.castling = (value >> 48) & 1;
+        }
         ++count;
     }
     void add(int from, int to, piece_kind kind) { put(fields(from, to, kind, pos.kind_at[to])); }
@@ -73,12 +85,13 @@ void add_castling(const position& pos, emitter& e, bitboard occupied, bitboard t
     const int base = us == white ? 0 : 56;
     const std::uint8_t short_right = us == white ? white_short : black_short;
     const std::uint8_t long_right = us == white ? white_long : black_long;
-    if ((pos.castling & short_right) && (to_mask & bit(base + 6)) && !(occupied & (bit(base + 5) | bit(base + 6))) &&
-        !board::attacked(pos, base + 5, occupied, them) && !board::attacked(pos, base + 6, occupied, them)) {
+    if ((pos.castling & short_right) && (to_mask & bit(base + 6)) &&
+        !(occupied & (bit(base + 5) | bit(base + 6))) && !board::attacked(pos, base + 5, occupied, them) &&
+        !board::attacked(pos, base + 6, occupied, them)) {
         e.add_castling(base + 4, base + 6);
     }
-    if ((pos.castling & long_right) && (to_mask & bit(base + 2)) && !(occupied & (bit(base + 1) | bit(base + 2) | bit(base + 3))) &&
-        !board::attacked(pos, base + 3, occupied, them) && !board::attacked(pos, base + 2, occupied, them)) {
+    if ((pos.castling & long_right) && (to_mask & bit(base + 2)) &&
+        !(occupied & (bit(base + 1) | bit(base + 2) | bit(base + 3))) && !board::attacked(pos, base + 3, occupied, them) && !board::attacked(pos, base + 2, occupied, them)) {
         e.add_castling(base + 4, base + 2);
     }
 }
