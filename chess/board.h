@@ -178,6 +178,11 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
 std::size_t write_placement_plain(const position& pos, char* out);
 bool write_placement_shuffled(const position& pos, char* out, std::size_t& length);
 
+// Whether a legal move of the side to move attacks the other king once made:
+// by the piece moved (or the rook castled) or by a slider it uncovers. The
+// same answer as in_check of the position after the move, without making it.
+bool gives_check(const position& pos, const move& m);
+
 // Whether the side to move has a legal move (stops at the first found).
 bool has_legal_move(const position& pos);
 

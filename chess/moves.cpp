@@ -230,6 +230,39 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
     return e.count;
 }
 
+bool gives_check(const position& pos, const move& m) {
+    const color us = pos.side;
+    const int k = king_square(pos, static_cast<color>(us ^ 1));
+    const bitboard king = bit(k);
+    // The board after the move: the piece gone from `from` and on `to`, the
+    // pawn taken en passant gone, the castling rook moved.
+    bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    bitboard movers = bit(m.from) | bit(m.to);
+    if (m.en_passant) occupied ^= bit(m.to ^ 8);
+    int rook_to = -1;
+    if (m.castling) {
+        const bool short_side = m.to > m.from;
+        const int rook_from = short_side ? m.from + 3 : m.from - 4;
+        rook_to = short_side ? m.from + 1 : m.from - 1;
+        occupied ^= bit(rook_from) | bit(rook_to);
+        movers |= bit(rook_from) | bit(rook_to);
+    }
+    // Directly, by the piece moved (or the rook castled).
+    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
+    if (rook_to >= 0 && (rook_attacks(rook_to, occupied) & king)) return true;
+    if (placed != king && (piece_attacks(placed, m.to, occupied) | (placed == pawn ? tables.pawn[us][m.to] : 0)) & king) {
+        return true;
+    }
+    // Discovered, by a slider that stayed where it was and now sees the king.
+    const bitboard own = pos.by_color[us] & ~movers;
+    const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
+    const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
+    for (bitboard s = diagonal | straight; s; s &= s - 1) {
+        if (!(tables.between[k][std::countr_zero(s)] & occupied)) return true;
+    }
+    return false;
+}
+
 bool has_legal_move(const position& pos) {
     move_list list;
     return generate_moves(pos, list.moves, ~bitboard{0}, board::all_kinds) > 0;

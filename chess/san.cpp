@@ -171,9 +171,10 @@ char* write_move_letters(const move& m, const move* moves, int count, char* p) {
 
 // '+' or '#' when the move gives check or mate.
 char* write_check_sign(const position& pos, const move& m, char* p) {
+    if (!board::gives_check(pos, m)) return p;
     position after = pos;
     make_move(after, m);
-    if (in_check(after)) *p++ = board::has_legal_move(after) ? '+' : '#';
+    *p++ = board::has_legal_move(after) ? '+' : '#';
     return p;
 }
 

@@ -2,7 +2,8 @@
 // move texts on the lines after it. Nothing may crash, and:
 // - a position read has one king a side, and its placement written and read
 //   back (with the side) gives the same placement;
-// - every legal move leaves the mover's king safe, keeps the board's three
+// - every legal move leaves the mover's king safe, gives check exactly when
+//   gives_check says so, keeps the board's three
 //   views of the pieces in agreement, and written as SAN reads back as
 //   itself, by both forms of read_san, and is written the same by both forms
 //   of write_san;
@@ -71,6 +72,7 @@ void check_moves(const chess::position& pos, std::string_view fen) {
         chess::position mover = after;
         mover.side = pos.side;
         check(!chess::in_check(mover), "a move leaves the king attacked", fen);
+        check(chess::board::gives_check(pos, m) == chess::in_check(after), "gives_check differs from in_check", fen);
         char buffer[8];
         const std::string written(buffer, chess::write_san(pos, legal, m, buffer));
         check(written == san(pos, m), "the two forms of write_san differ", written);

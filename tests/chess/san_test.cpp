@@ -18,7 +18,8 @@ using chess_test::san_of;
 
 
 // Every legal move of the position, written, reads back as itself, with
-// the list and without; the written moves of one position all differ.
+// the list and without, and carries the sign of the check or mate it gives;
+// the written moves of one position all differ.
 void expect_round_trip(const chess::position& pos, const std::string& where) {
     chess::move_list legal;
     chess::legal_moves(pos, legal);
@@ -28,6 +29,15 @@ void expect_round_trip(const chess::position& pos, const std::string& where) {
         char buffer[8];
         const std::string san(buffer, chess::write_san(pos, legal, m, buffer));
         EXPECT_EQ(san_of(pos, m), san) << where;
+        // '+' after a check, '#' after a mate, neither otherwise.
+        chess::position after = pos;
+        chess::make_move(after, m);
+        chess::move_list replies;
+        chess::legal_moves(after, replies);
+        const char* sign = !chess::in_check(after) ? "" : replies.count ? "+" : "#";
+        EXPECT_EQ(san.substr(san.find_first_of("+#") == std::string::npos ? san.size() : san.find_first_of("+#")),
+                  sign)
+            << where << ": " << san;
         EXPECT_TRUE(written.insert(san).second) << where << ": " << san << " written twice";
         chess::move back;
         ASSERT_EQ(chess::read_san(pos, legal, san, back), chess::san_ok) << where << ": " << san;
@@ -129,6 +139,8 @@ const san_case san_cases[] = {
     {en_passant, "e6e.p.", chess::san_illegal, "", ""},
     {en_passant, "exd6 e.p.", chess::san_unreadable, "", ""},
     {black_en_passant, "exd3", chess::san_ok, "e4d3", "exd3"},
+    // Both pawns leave the rank, and the rook behind them gives check.
+    {"8/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1", "exd6", chess::san_ok, "e5d6", "exd6+"},
     // Promotions, with and without capture and '='.
     {promotion, "exd8=Q", chess::san_ok, "e7d8q", "exd8=Q+"},
     {promotion, "exd8Q+", chess::san_ok, "e7d8q", "exd8=Q+"},
