@@ -233,7 +233,7 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
 bool gives_check(const position& pos, const move& m) {
     const color us = pos.side;
     const int k = king_square(pos, static_cast<color>(us ^ 1));
-    const bitboard king = bit(k);
+    const bitboard their_king = bit(k);
     // The board after the move: the piece gone from `from` and on `to`, the
     // pawn taken en passant gone, the castling rook moved.
     bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
@@ -249,10 +249,9 @@ bool gives_check(const position& pos, const move& m) {
     }
     // Directly, by the piece moved (or the rook castled).
     const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
-    if (rook_to >= 0 && (rook_attacks(rook_to, occupied) & king)) return true;
-    if (placed != king && (piece_attacks(placed, m.to, occupied) | (placed == pawn ? tables.pawn[us][m.to] : 0)) & king) {
-        return true;
-    }
+    if (rook_to >= 0 && (rook_attacks(rook_to, occupied) & their_king)) return true;
+    const bitboard direct = placed == pawn ? tables.pawn[us][m.to] : piece_attacks(placed, m.to, occupied);
+    if (direct & their_king) return true;
     // Discovered, by a slider that stayed where it was and now sees the king.
     const bitboard own = pos.by_color[us] & ~movers;
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];

@@ -106,6 +106,8 @@ const san_case san_cases[] = {
     {fools_mate, "Qh4#!", chess::san_ok, "d8h4", "Qh4#"},
     {fools_mate, "Qh4+!?", chess::san_ok, "d8h4", "Qh4#"},
     {fools_mate, "Qxh4", chess::san_ok, "d8h4", "Qh4#"},  // an 'x' on a quiet move is forgiven
+    {"8/8/8/8/4n3/2k5/8/1K6 b - - 0 1", "Nd2", chess::san_ok, "e4d2", "Nd2+"},
+    {"8/8/1q6/8/8/8/2k5/K7 b - - 0 1", "Qb2", chess::san_ok, "b6b2", "Qb2#"},
     // Disambiguation by file, rank and square.
     {two_knights, "Nd2", chess::san_ambiguous, "", ""},
     {two_knights, "Nbd2", chess::san_ok, "b1d2", "Nbd2"},
