@@ -145,12 +145,14 @@ enum san_result : std::uint8_t {
 // Reads `text` (all of it: no blanks around it) as a move of the side to
 // move. On san_ok `out` is the one legal move it names; otherwise `out` is
 // unchanged. Letters: K Q R B N (P allowed) for the piece, a file, a rank or
-// both to tell it from others, an optional x (a capture written without it,
-// or a quiet move with it, still names its move), the square, and for a
-// promotion =Q or Q (lowercase too). A pawn named without its file moves
-// straight on; a king's move to g or c names castling only with its
-// from-square (Ke1g1, e1g1). Without a promotion letter a move to the last
-// rank names all four promotions, so it is ambiguous.
+// both to tell it from others, an optional x or : (a capture written
+// without it, or a quiet move with it, still names its move), '-' only
+// between two squares, the square, for a promotion =Q or Q (lowercase too),
+// and e.p. after an en passant capture. A whole from-square needs no piece
+// letter (e2e4, g1f3). A pawn named without its file moves straight on; a
+// king's move to g or c names castling only with its from-square (Ke1g1,
+// e1g1); O-O, O-O-O may be written with zeros. Without a promotion letter a
+// move to the last rank names all four promotions, so it is ambiguous.
 //
 // This form generates only the moves that the text can name, and is the
 // fast way to read a single move.
