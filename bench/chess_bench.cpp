@@ -45,8 +45,7 @@ void perft_bench(benchmark::State& state) {
 }
 
 
-double fastest(const std::vector<double>& v);
-BENCHMARK(perft_bench)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(perft_bench)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The Opera Game (Morphy, Paris 1858) and the Immortal Game (Anderssen -
 // Kieseritzky, London 1851), as their moves are usually written.
