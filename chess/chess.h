@@ -113,8 +113,9 @@ struct move_list {
     move_list() {}
 };
 // Fills `out` with the legal moves of `pos` (replacing what it held) in an
-// unspecified but fixed order; each promotion is four moves. `out` stays
-// valid until it is filled again, whatever happens to `pos`.
+// order of its own, the same for the same position; each promotion is four
+// moves. `out` stays valid until it is filled again, whatever happens to
+// `pos`.
 void legal_moves(const position& pos, move_list& out);
 
 // Whether the side to move is in check.
