@@ -15,6 +15,15 @@ constexpr int file_of(int sq) { return sq & 7; }
 constexpr int rank_of(int sq) { return sq >> 3; }
 constexpr int square_at(int file, int rank) { return rank * 8 + file; }
 
+// The number of squares in `b`, by adding bits in parallel (a popcount
+// instruction is not part of the baseline this is built for).
+constexpr int count_bits(bitboard b) {
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+}
+
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xffULL << 56;
 
@@ -183,7 +192,11 @@ bool write_placement_shuffled(const position& pos, char* out, std::size_t& lengt
 // same answer as in_check of the position after the move, without making it.
 bool gives_check(const position& pos, const move& m);
 
-// Whether the side to move has a legal move (stops at the first found).
+// The number of legal moves of the side to move, counted without writing
+// them (the same count as generate_moves gives for all of them).
+int count_moves(const position& pos);
+
+// Whether the side to move has a legal move.
 bool has_legal_move(const position& pos);
 
 }  // namespace chess::board

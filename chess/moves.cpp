@@ -76,10 +76,26 @@ struct emitter {
     void add_castling(int from, int to) { put(fields(from, to, king, no_kind) | std::uint64_t{1} << 48); }
 };
 
+// Counts the moves an emitter would write.
+struct counter {
+    int count = 0;
+
+    static int bits(bitboard b) { return board::count_bits(b); }
+    void add(int, int, piece_kind) { ++count; }
+    void add_all(int, bitboard targets, piece_kind) { count += bits(targets); }
+    void add_pawn(int, int to) { count += (bit(to) & (board::rank_1 | board::rank_8)) ? 4 : 1; }
+    void add_pawns(bitboard targets, int) {
+        count += bits(targets & ~(board::rank_1 | board::rank_8)) + 4 * bits(targets & (board::rank_1 | board::rank_8));
+    }
+    void add_en_passant(int, int) { ++count; }
+    void add_castling(int, int) { ++count; }
+};
+
 // The castling moves: the right, empty squares between king and rook, and
 // the king's squares on the way and at the end unattacked (the king is not
 // in check here). A right implies king and rook on their squares.
-void add_castling(const position& pos, emitter& e, bitboard occupied, bitboard to_mask) {
+template <class sink>
+void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_mask) {
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
     const int base = us == white ? 0 : 56;
@@ -115,8 +131,12 @@ bool en_passant_allowed(const position& pos, int from, int to) {
     return !attackers(pos, king_square(pos, us), after, them, ~bit(taken));
 }
 
-int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
-    emitter e{pos, out};
+namespace {
+
+// The generator itself, over a sink that either writes the moves (emitter)
+// or only counts them (counter): the same moves either way.
+template <class sink>
+void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
     const bitboard own = pos.by_color[us];
@@ -148,7 +168,7 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
             if (!attacked(pos, to, without_king, them)) e.add(k, to, king);
         }
     }
-    if (checkers & (checkers - 1)) return e.count;
+    if (checkers & (checkers - 1)) return;
 
     bitboard target = ~own & to_mask;
     if (checkers) {
@@ -187,7 +207,7 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
             e.add_all(from, allowed(from, bishop_attacks(from, occupied) | rook_attacks(from, occupied)), queen);
         }
     }
-    if (!(kinds & kind_bit(pawn))) return e.count;
+    if (!(kinds & kind_bit(pawn))) return;
 
     // Pawns not pinned, all at once: the steps of one and two squares and
     // the captures to either side, each set with its distance.
@@ -227,7 +247,20 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
             if (en_passant_allowed(pos, from, pos.en_passant)) e.add_en_passant(from, pos.en_passant);
         }
     }
+}
+
+}  // namespace
+
+int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
+    emitter e{pos, out};
+    generate(pos, e, to_mask, kinds);
     return e.count;
+}
+
+int count_moves(const position& pos) {
+    counter c;
+    generate(pos, c, ~bitboard{0}, all_kinds);
+    return c.count;
 }
 
 bool gives_check(const position& pos, const move& m) {
@@ -262,10 +295,7 @@ bool gives_check(const position& pos, const move& m) {
     return false;
 }
 
-bool has_legal_move(const position& pos) {
-    move_list list;
-    return generate_moves(pos, list.moves, ~bitboard{0}, board::all_kinds) > 0;
-}
+bool has_legal_move(const position& pos) { return count_moves(pos) > 0; }
 
 }  // namespace board
 
@@ -279,10 +309,10 @@ bool in_check(const position& pos) {
 namespace {
 
 std::uint64_t count_leaves(const position& pos, int depth) {
+    if (depth == 1) return static_cast<std::uint64_t>(board::count_moves(pos));
     move_list list;
     const move* buffer = list.moves;
     const int n = board::generate_moves(pos, list.moves, ~bitboard{0}, board::all_kinds);
-    if (depth == 1) return static_cast<std::uint64_t>(n);
     std::uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         position next = pos;

@@ -7,7 +7,8 @@
 //   views of the pieces in agreement, and written as SAN reads back as
 //   itself, by both forms of read_san, and is written the same by both forms
 //   of write_san;
-// - the moves generated for each square alone make up the whole list;
+// - the moves generated for each square alone make up the whole list, and
+//   the moves counted are as many;
 // - each move text reads the same by both forms of read_san, and a move read
 //   is legal and reads back as itself from its written SAN.
 // A line that starts with '@' is a walk instead: each byte after it (up to
@@ -92,6 +93,7 @@ void check_square(const chess::position& pos, const chess::move_list& legal, int
 void check_moves(const chess::position& pos, std::string_view where) {
     chess::move_list legal;
     chess::legal_moves(pos, legal);
+    check(chess::board::count_moves(pos) == legal.count, "moves counted differ from moves generated", where);
     for (int sq = 0; sq < 64; ++sq) check_square(pos, legal, sq, where);
     for (int i = 0; i < legal.count; ++i) check_move(pos, legal, legal.moves[i], where);
 }
