@@ -1,0 +1,329 @@
+// Legal move generation: the king's moves to unattacked squares, then, unless
+// in double check, every other piece's moves within the check mask (the
+// checker and the squares between it and the king) and, for a pinned piece,
+// along its pin line; castling and en passant by their own tests.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "chess/board.h"
+#include "chess/chess.h"
+
+namespace chess {
+
+using board::bit;
+using board::tables;
+
+namespace {
+
+constexpr piece_kind promotion_order[4] = {queen, rook, bishop, knight};
+
+// Writes moves into a move_list's array. Each move is put down as one
+// 8-byte store of its seven fields (from, to, kind, captured, promotion,
+// en_passant, castling, in the order of the struct, on a little-endian
+// machine; field by field elsewhere), the eighth byte landing on the next
+// slot, which a later move overwrites or nobody reads; the array has room
+// for it, since no position has max_moves - 1 moves.
+static_assert(sizeof(move) == 7 && offsetof(move, castling) == 6);
+struct emitter {
+    const position& pos;
+    move* out;
+    int count = 0;
+
+    static std::uint64_t fields(int from, int to, piece_kind kind, piece_kind captured) {
+        return static_cast<std::uint64_t>(from) | static_cast<std::uint64_t>(to) << 8 |
+               static_cast<std::uint64_t>(kind) << 16 | static_cast<std::uint64_t>(captured) << 24;
+    }
+    void put(std::uint64_t value) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(reinterpret_cast<unsigned char*>(out) + sizeof(move) * static_cast<unsigned>(count), &value, 8);
+        } else {
+            move& m = out[count];
+            m.from = static_cast<square>(value);
+            m.to = static_cast<square>(value >> 8);
+            m.kind = static_cast<piece_kind>((value >> 16) & 0xff);
+            m.captured = static_cast<piece_kind>((value >> 24) & 0xff);
+            m.promotion = static_cast<piece_kind>((value >> 32) & 0xff);
+            m.en_passant = (value >> 40) & 1;
+            m.castling = (value >> 48) & 1;
+        }
+        ++count;
+    }
+    void add(int from, int to, piece_kind kind) { put(fields(from, to, kind, pos.kind_at[to])); }
+    void add_all(int from, bitboard targets, piece_kind kind) {
+        for (; targets; targets &= targets - 1) add(from, std::countr_zero(targets), kind);
+    }
+    void add_pawn(int from, int to) {
+        const std::uint64_t plain = fields(from, to, pawn, pos.kind_at[to]);
+        if (bit(to) & (board::rank_1 | board::rank_8)) {
+            for (piece_kind p : promotion_order) put(plain | static_cast<std::uint64_t>(p) << 32);
+        } else {
+            put(plain);
+        }
+    }
+    // Pawn moves to the squares of `targets`, each from `distance` behind.
+    void add_pawns(bitboard targets, int distance) {
+        for (bitboard t = targets & ~(board::rank_1 | board::rank_8); t; t &= t - 1) {
+            const int to = std::countr_zero(t);
+            put(fields(to - distance, to, pawn, pos.kind_at[to]));
+        }
+        for (bitboard t = targets & (board::rank_1 | board::rank_8); t; t &= t - 1) {
+            const int to = std::countr_zero(t);
+            add_pawn(to - distance, to);
+        }
+    }
+    void add_en_passant(int from, int to) { put(fields(from, to, pawn, pawn) | std::uint64_t{1} << 40); }
+    void add_castling(int from, int to) { put(fields(from, to, king, no_kind) | std::uint64_t{1} << 48); }
+};
+
+// Counts the moves an emitter would write.
+struct counter {
+    int count = 0;
+
+    static int bits(bitboard b) { return board::count_bits(b); }
+    void add(int, int, piece_kind) { ++count; }
+    void add_all(int, bitboard targets, piece_kind) { count += bits(targets); }
+    void add_pawn(int, int to) { count += (bit(to) & (board::rank_1 | board::rank_8)) ? 4 : 1; }
+    void add_pawns(bitboard targets, int) {
+        count += bits(targets & ~(board::rank_1 | board::rank_8)) + 4 * bits(targets & (board::rank_1 | board::rank_8));
+    }
+    void add_en_passant(int, int) { ++count; }
+    void add_castling(int, int) { ++count; }
+};
+
+// The castling moves: the right, empty squares between king and rook, and
+// the king's squares on the way and at the end unattacked (the king is not
+// in check here). A right implies king and rook on their squares.
+template <class sink>
+void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_mask) {
+    const color us = pos.side;
+    const color them = static_cast<color>(us ^ 1);
+    const int base = us == white ? 0 : 56;
+    const std::uint8_t short_right = us == white ? white_short : black_short;
+    const std::uint8_t long_right = us == white ? white_long : black_long;
+    if ((pos.castling & short_right) && (to_mask & bit(base + 6)) &&
+        !(occupied & (bit(base + 5) | bit(base + 6))) && !board::attacked(pos, base + 5, occupied, them) &&
+        !board::attacked(pos, base + 6, occupied, them)) {
+        e.add_castling(base + 4, base + 6);
+    }
+    if ((pos.castling & long_right) && (to_mask & bit(base + 2)) &&
+        !(occupied & (bit(base + 1) | bit(base + 2) | bit(base + 3))) && !board::attacked(pos, base + 3, occupied, them) && !board::attacked(pos, base + 2, occupied, them)) {
+        e.add_castling(base + 4, base + 2);
+    }
+}
+
+}  // namespace
+
+namespace board {
+
+bool en_passant_allowed(const position& pos, int from, int to) {
+    const color us = pos.side;
+    const color them = static_cast<color>(us ^ 1);
+    const int taken = to ^ 8;  // the square behind `to`, seen from the capturing side
+    const bitboard occupied = pos.by_color[white] | pos.by_color[black];
+    if (!(pos.by_color[us] & pos.by_kind[pawn] & bit(from))) return false;
+    if (!(tables.pawn[us][from] & bit(to)) || (occupied & bit(to))) return false;
+    if (!(pos.by_color[them] & pos.by_kind[pawn] & bit(taken))) return false;
+    // The pawn must have come from two squares behind: `to` is on the third
+    // rank from the other side and the square it left is empty.
+    if (rank_of(to) != (us == white ? 5 : 2) || (occupied & bit(to ^ 24))) return false;
+    const bitboard after = (occupied ^ bit(from) ^ bit(taken)) | bit(to);
+    return !attackers(pos, king_square(pos, us), after, them, ~bit(taken));
+}
+
+namespace {
+
+// The generator itself, over a sink that either writes the moves (emitter)
+// or only counts them (counter): the same moves either way.
+template <class sink>
+void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
+    const color us = pos.side;
+    const color them = static_cast<color>(us ^ 1);
+    const bitboard own = pos.by_color[us];
+    const bitboard other = pos.by_color[them];
+    const bitboard occupied = own | other;
+    const int k = king_square(pos, us);
+
+    // The checkers and the pinned pieces at once: every enemy slider on a
+    // line through the king checks it with nothing between them, and pins
+    // an own piece that stands alone between them.
+    const bitboard diagonal = other & (pos.by_kind[bishop] | pos.by_kind[queen]);
+    const bitboard straight = other & (pos.by_kind[rook] | pos.by_kind[queen]);
+    bitboard checkers = other & ((tables.pawn[us][k] & pos.by_kind[pawn]) | (tables.knight[k] & pos.by_kind[knight]));
+    bitboard pinned = 0;
+    for (bitboard s = (tables.bishop_reach[k] & diagonal) | (tables.rook_reach[k] & straight); s; s &= s - 1) {
+        const int sniper = std::countr_zero(s);
+        const bitboard between = tables.between[k][sniper] & occupied;
+        if (!between) {
+            checkers |= bit(sniper);
+        } else if (!(between & (between - 1)) && (between & own)) {
+            pinned |= between;
+        }
+    }
+
+    if (kinds & kind_bit(king)) {
+        const bitboard without_king = occupied ^ bit(k);
+        for (bitboard t = tables.king[k] & ~own & to_mask; t; t &= t - 1) {
+            const int to = std::countr_zero(t);
+            if (!attacked(pos, to, without_king, them)) e.add(k, to, king);
+        }
+    }
+    if (checkers & (checkers - 1)) return;
+
+    bitboard target = ~own & to_mask;
+    if (checkers) {
+        target &= tables.between[k][std::countr_zero(checkers)] | checkers;
+    } else if ((kinds & kind_bit(king)) && (pos.castling & (us == white ? 3 : 12))) {
+        add_castling(pos, e, occupied, to_mask);
+    }
+
+    auto allowed = [&](int from, bitboard moves) {
+        moves &= target;
+        if (pinned & bit(from)) moves &= tables.line[k][from];
+        return moves;
+    };
+
+    if (kinds & kind_bit(knight)) {
+        for (bitboard b = own & pos.by_kind[knight] & ~pinned; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            e.add_all(from, tables.knight[from] & target, knight);
+        }
+    }
+    if (kinds & kind_bit(bishop)) {
+        for (bitboard b = own & pos.by_kind[bishop]; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            e.add_all(from, allowed(from, bishop_attacks(from, occupied)), bishop);
+        }
+    }
+    if (kinds & kind_bit(rook)) {
+        for (bitboard b = own & pos.by_kind[rook]; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            e.add_all(from, allowed(from, rook_attacks(from, occupied)), rook);
+        }
+    }
+    if (kinds & kind_bit(queen)) {
+        for (bitboard b = own & pos.by_kind[queen]; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            e.add_all(from, allowed(from, bishop_attacks(from, occupied) | rook_attacks(from, occupied)), queen);
+        }
+    }
+    if (!(kinds & kind_bit(pawn))) return;
+
+    // Pawns not pinned, all at once: the steps of one and two squares and
+    // the captures to either side, each set with its distance.
+    const bitboard pawns = own & pos.by_kind[pawn];
+    const bitboard free = pawns & ~pinned;
+    const bitboard empty = ~occupied;
+    constexpr bitboard file_a = 0x0101010101010101ULL, file_h = file_a << 7;
+    if (us == white) {
+        const bitboard one = (free << 8) & empty;
+        e.add_pawns(one & target, 8);
+        e.add_pawns(((one & (rank_1 << 16)) << 8) & empty & target, 16);
+        e.add_pawns(((free & ~file_a) << 7) & other & target, 7);
+        e.add_pawns(((free & ~file_h) << 9) & other & target, 9);
+    } else {
+        const bitboard one = (free >> 8) & empty;
+        e.add_pawns(one & target, -8);
+        e.add_pawns(((one & (rank_8 >> 16)) >> 8) & empty & target, -16);
+        e.add_pawns(((free & ~file_a) >> 9) & other & target, -9);
+        e.add_pawns(((free & ~file_h) >> 7) & other & target, -7);
+    }
+    // Pinned pawns one by one, along their pin lines.
+    const int forward = us == white ? 8 : -8;
+    const int start_rank = us == white ? 1 : 6;
+    for (bitboard b = pawns & pinned; b; b &= b - 1) {
+        const int from = std::countr_zero(b);
+        bitboard moves = tables.pawn[us][from] & other;
+        const int one = from + forward;
+        if (!(occupied & bit(one))) {
+            moves |= bit(one);
+            if (rank_of(from) == start_rank && !(occupied & bit(one + forward))) moves |= bit(one + forward);
+        }
+        for (bitboard t = allowed(from, moves); t; t &= t - 1) e.add_pawn(from, std::countr_zero(t));
+    }
+    if (pos.en_passant != no_square && (to_mask & bit(pos.en_passant))) {
+        for (bitboard b = tables.pawn[them][pos.en_passant] & pawns; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            if (en_passant_allowed(pos, from, pos.en_passant)) e.add_en_passant(from, pos.en_passant);
+        }
+    }
+}
+
+}  // namespace
+
+int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
+    emitter e{pos, out};
+    generate(pos, e, to_mask, kinds);
+    return e.count;
+}
+
+int count_moves(const position& pos) {
+    counter c;
+    generate(pos, c, ~bitboard{0}, all_kinds);
+    return c.count;
+}
+
+bool gives_check(const position& pos, const move& m) {
+    const color us = pos.side;
+    const int k = king_square(pos, static_cast<color>(us ^ 1));
+    const bitboard their_king = bit(k);
+    // The board after the move: the piece gone from `from` and on `to`, the
+    // pawn taken en passant gone, the castling rook moved.
+    bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    bitboard movers = bit(m.from) | bit(m.to);
+    if (m.en_passant) occupied ^= bit(m.to ^ 8);
+    int rook_to = -1;
+    if (m.castling) {
+        const bool short_side = m.to > m.from;
+        const int rook_from = short_side ? m.from + 3 : m.from - 4;
+        rook_to = short_side ? m.from + 1 : m.from - 1;
+        occupied ^= bit(rook_from) | bit(rook_to);
+        movers |= bit(rook_from) | bit(rook_to);
+    }
+    // Directly, by the piece moved (or the rook castled).
+    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
+    if (rook_to >= 0 && (rook_attacks(rook_to, occupied) & their_king)) return true;
+    const bitboard direct = placed == pawn ? tables.pawn[us][m.to] : piece_attacks(placed, m.to, occupied);
+    if (direct & their_king) return true;
+    // Discovered, by a slider that stayed where it was and now sees the king.
+    const bitboard own = pos.by_color[us] & ~movers;
+    const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
+    const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
+    for (bitboard s = diagonal | straight; s; s &= s - 1) {
+        if (!(tables.between[k][std::countr_zero(s)] & occupied)) return true;
+    }
+    return false;
+}
+
+bool has_legal_move(const position& pos) { return count_moves(pos) > 0; }
+
+}  // namespace board
+
+void legal_moves(const position& pos, move_list& out) { out.count = board::generate_moves(pos, out.moves, ~bitboard{0}, board::all_kinds); }
+
+bool in_check(const position& pos) {
+    const bitboard occupied = pos.by_color[white] | pos.by_color[black];
+    return board::attacked(pos, board::king_square(pos, pos.side), occupied, static_cast<color>(pos.side ^ 1));
+}
+
+namespace {
+
+std::uint64_t count_leaves(const position& pos, int depth) {
+    if (depth == 1) return static_cast<std::uint64_t>(board::count_moves(pos));
+    move_list list;
+    const move* buffer = list.moves;
+    const int n = board::generate_moves(pos, list.moves, ~bitboard{0}, board::all_kinds);
+    std::uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        position next = pos;
+        make_move(next, buffer[i]);
+        total += count_leaves(next, depth - 1);
+    }
+    return total;
+}
+
+}  // namespace
+
+std::uint64_t perft(const position& pos, int depth) { return depth <= 0 ? 1 : count_leaves(pos, depth); }
+
+}  // namespace chess

@@ -1,0 +1,257 @@
+// Positions: the starting position, FEN records read and mended, the
+// placement written, and a move made.
+#include <bit>
+#include <cstring>
+
+#include "chess/board.h"
+#include "chess/chess.h"
+
+namespace chess {
+
+using board::bit;
+
+namespace {
+
+
+// The castling rights that survive a move from or to each square: a king or
+// rook that leaves its square, or a rook taken on it, ends them.
+constexpr auto make_castling_keep() {
+    struct table {
+        std::uint8_t keep[64];
+    } t{};
+    for (auto& k : t.keep) k = 15;
+    t.keep[4] = static_cast<std::uint8_t>(~(white_short | white_long) & 15);
+    t.keep[7] = static_cast<std::uint8_t>(~white_short & 15);
+    t.keep[0] = static_cast<std::uint8_t>(~white_long & 15);
+    t.keep[60] = static_cast<std::uint8_t>(~(black_short | black_long) & 15);
+    t.keep[63] = static_cast<std::uint8_t>(~black_short & 15);
+    t.keep[56] = static_cast<std::uint8_t>(~black_long & 15);
+    return t;
+}
+constexpr auto castling_keep = make_castling_keep();
+
+// For each castling right: the king's and the rook's squares.
+struct castling_squares {
+    std::uint8_t right;
+    color side;
+    int king_from, rook_from;
+};
+constexpr castling_squares castling_table[4] = {
+    {white_short, white, 4, 7},
+    {white_long, white, 4, 0},
+    {black_short, black, 60, 63},
+    {black_long, black, 60, 56},
+};
+
+void put(position& pos, int sq, color c, piece_kind k) {
+    pos.by_color[c] |= bit(sq);
+    pos.by_kind[k] |= bit(sq);
+    pos.kind_at[sq] = k;
+}
+
+piece_kind kind_of_letter(char c, color& side) {
+    side = c >= 'a' ? black : white;
+    switch (c | 0x20) {
+        case 'p': return pawn;
+        case 'n': return knight;
+        case 'b': return bishop;
+        case 'r': return rook;
+        case 'q': return queen;
+        case 'k': return king;
+        default: return no_kind;
+    }
+}
+
+bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The fields of a FEN record, split on runs of blanks.
+struct field_reader {
+    std::string_view text;
+    std::size_t at = 0;
+
+    // The next field, or an empty view at the end.
+    std::string_view next() {
+        while (at < text.size() && is_field_blank(text[at])) ++at;
+        const std::size_t start = at;
+        while (at < text.size() && !is_field_blank(text[at])) ++at;
+        return text.substr(start, at - start);
+    }
+};
+
+// Reads the placement into `out`; a '/' after the eighth rank is allowed.
+fen_result read_placement(std::string_view field, position& out) {
+    int rank = 7, file = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == '/') {
+            if (file != 8) return fen_bad_rank_length;
+            if (rank == 0) {
+                if (i + 1 == field.size()) return fen_ok;
+                return fen_not_eight_ranks;
+            }
+            --rank;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+            if (file > 8) return fen_bad_rank_length;
+        } else {
+            color side;
+            const piece_kind k = kind_of_letter(c, side);
+            if (k == no_kind) return fen_unknown_letter;
+            if (file == 8) return fen_bad_rank_length;
+            put(out, board::square_at(file, rank), side, k);
+            ++file;
+        }
+    }
+    if (rank != 0) return fen_not_eight_ranks;
+    return file == 8 ? fen_ok : fen_bad_rank_length;
+}
+
+// A counter: decimal digits, at most nine of them.
+bool read_counter(std::string_view field, std::uint32_t& value) {
+    if (field.empty() || field.size() > 9) return false;
+    value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+position start_position() {
+    position pos;
+    read_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", pos);
+    return pos;
+}
+
+fen_result read_fen(std::string_view fen, position& out) {
+    out = position{};
+    field_reader fields{fen};
+    if (const fen_result r = read_placement(fields.next(), out); r != fen_ok) return r;
+    for (int c = white; c <= black; ++c) {
+        const bitboard own = out.by_color[c];
+        if (std::popcount(own & out.by_kind[king]) != 1) return fen_bad_kings;
+        if (std::popcount(own) > 16) return fen_too_many_pieces;
+    }
+    if (out.by_kind[pawn] & (board::rank_1 | board::rank_8)) return fen_pawn_on_back_rank;
+
+    const std::string_view side = fields.next();
+    if (side != "w" && side != "b") return fen_bad_side;
+    out.side = side == "w" ? white : black;
+
+    const std::string_view castling = fields.next();
+    if (castling != "-" && !castling.empty()) {
+        // KQkq, or the rooks' files as Shredder-FEN writes them (HAha).
+        for (char c : castling) {
+            std::size_t at = std::string_view("KQkq").find(c);
+            if (at == std::string_view::npos) at = std::string_view("HAha").find(c);
+            if (at == std::string_view::npos) return fen_bad_castling;
+            out.castling |= static_cast<std::uint8_t>(1u << at);
+        }
+    }
+
+    const std::string_view en_passant = fields.next();
+    int en_passant_square = no_square;
+    if (en_passant != "-" && !en_passant.empty()) {
+        if (en_passant.size() != 2 || en_passant[0] < 'a' || en_passant[0] > 'h' || en_passant[1] < '1' ||
+            en_passant[1] > '8') {
+            return fen_bad_en_passant;
+        }
+        en_passant_square = board::square_at(en_passant[0] - 'a', en_passant[1] - '1');
+    }
+
+    const std::string_view halfmove = fields.next();
+    if (!halfmove.empty() && !read_counter(halfmove, out.halfmove_clock)) return fen_bad_counters;
+    const std::string_view number = fields.next();
+    if (!number.empty() && !read_counter(number, out.move_number)) return fen_bad_counters;
+    if (out.move_number == 0) out.move_number = 1;
+    if (!fields.next().empty()) return fen_bad_counters;
+
+    const color other = static_cast<color>(out.side ^ 1);
+    const bitboard occupied = out.by_color[white] | out.by_color[black];
+    if (board::attacked(out, board::king_square(out, other), occupied, out.side)) {
+        return fen_opponent_in_check;
+    }
+
+    // Mending: rights whose king or rook is elsewhere, and an en passant
+    // square that no pawn can take on, are dropped.
+    for (const castling_squares& c : castling_table) {
+        const bitboard own = out.by_color[c.side];
+        if (!(own & out.by_kind[king] & bit(c.king_from)) || !(own & out.by_kind[rook] & bit(c.rook_from))) {
+            out.castling &= static_cast<std::uint8_t>(~c.right);
+        }
+    }
+    if (en_passant_square != no_square) {
+        const bitboard takers = board::tables.pawn[other][en_passant_square] & out.by_color[out.side] & out.by_kind[pawn];
+        for (bitboard t = takers; t; t &= t - 1) {
+            if (board::en_passant_allowed(out, std::countr_zero(t), en_passant_square)) {
+                out.en_passant = static_cast<square>(en_passant_square);
+            }
+        }
+    }
+    return fen_ok;
+}
+
+const char* fen_result_text(fen_result result) {
+    switch (result) {
+        case fen_ok: return "ok";
+        case fen_not_eight_ranks: return "not eight ranks";
+        case fen_bad_rank_length: return "a rank not of 8 squares";
+        case fen_unknown_letter: return "unknown piece letter";
+        case fen_bad_kings: return "not exactly one king a side";
+        case fen_pawn_on_back_rank: return "pawn on the first or last rank";
+        case fen_bad_side: return "side to move not w or b";
+        case fen_opponent_in_check: return "side not to move in check";
+        case fen_bad_castling: return "bad castling field";
+        case fen_bad_en_passant: return "bad en passant field";
+        case fen_bad_counters: return "bad move counters";
+        case fen_too_many_pieces: return "more than 16 pieces of a side";
+    }
+    return "unknown result";
+}
+
+void make_move(position& pos, const move& m) {
+    const color us = pos.side;
+    const color them = static_cast<color>(us ^ 1);
+    const bitboard from = bit(m.from), to = bit(m.to);
+    if (m.captured != no_kind) {
+        const int taken = m.en_passant ? m.to ^ 8 : m.to;
+        pos.by_color[them] ^= bit(taken);
+        pos.by_kind[m.captured] ^= bit(taken);
+        pos.kind_at[taken] = no_kind;
+    }
+    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
+    pos.by_color[us] ^= from | to;
+    pos.by_kind[m.kind] ^= from;
+    pos.by_kind[placed] ^= to;
+    pos.kind_at[m.from] = no_kind;
+    pos.kind_at[m.to] = placed;
+    if (m.castling) {
+        const int rook_from = m.to > m.from ? m.from + 3 : m.from - 4;
+        const int rook_to = m.to > m.from ? m.from + 1 : m.from - 1;
+        const bitboard rook_move = bit(rook_from) | bit(rook_to);
+        pos.by_color[us] ^= rook_move;
+        pos.by_kind[rook] ^= rook_move;
+        pos.kind_at[rook_from] = no_kind;
+        pos.kind_at[rook_to] = rook;
+    }
+    pos.castling &= castling_keep.keep[m.from] & castling_keep.keep[m.to];
+    pos.halfmove_clock = (m.kind == pawn || m.captured != no_kind) ? 0 : pos.halfmove_clock + 1;
+    if (us == black) ++pos.move_number;
+    pos.side = them;
+    pos.en_passant = no_square;
+    if (m.kind == pawn && (m.from ^ m.to) == 16) {
+        const int passed = (m.from + m.to) / 2;
+        const bitboard takers = board::tables.pawn[us][passed] & pos.by_color[them] & pos.by_kind[pawn];
+        for (bitboard t = takers; t; t &= t - 1) {
+            if (board::en_passant_allowed(pos, std::countr_zero(t), passed)) {
+                pos.en_passant = static_cast<square>(passed);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace chess

@@ -1,0 +1,226 @@
+// Standard algebraic notation: a move read as the one legal move it names,
+// and a legal move written canonically.
+#include <bit>
+
+#include "chess/board.h"
+#include "chess/chess.h"
+
+namespace chess {
+
+namespace {
+
+constexpr char kind_letters[8] = "?PNBRQK";
+
+piece_kind kind_of_capital(char c) {
+    switch (c) {
+        case 'P': return pawn;
+        case 'N': return knight;
+        case 'B': return bishop;
+        case 'R': return rook;
+        case 'Q': return queen;
+        case 'K': return king;
+        default: return no_kind;
+    }
+}
+
+piece_kind promotion_of(char c) {
+    switch (c) {
+        case 'N': case 'n': return knight;
+        case 'B': case 'b': return bishop;
+        case 'R': case 'r': return rook;
+        case 'Q': case 'q': return queen;
+        default: return no_kind;
+    }
+}
+
+bool is_file(char c) { return c >= 'a' && c <= 'h'; }
+bool is_rank(char c) { return c >= '1' && c <= '8'; }
+bool is_annotation(char c) { return c == '+' || c == '#' || c == '!' || c == '?'; }
+
+// What a move's text says about it; -1 or no_kind where it says nothing.
+struct move_pattern {
+    piece_kind kind = no_kind;  // no_kind: any piece (a long form with no letter)
+    int from_file = -1;
+    int from_rank = -1;
+    int to = -1;
+    piece_kind promotion = no_kind;
+    bool en_passant = false;
+    int castle_file = -1;  // 6 or 2 for O-O or O-O-O
+};
+
+// Reads the text into a pattern; false when it is no move in any notation
+// read here. Suffixes of check, mate and judgement are dropped first.
+bool read_pattern(std::string_view text, move_pattern& p) {
+    std::size_t n = text.size();
+    while (n > 0 && is_annotation(text[n - 1])) --n;
+    text = text.substr(0, n);
+    if (text == "O-O" || text == "0-0") {
+        p.castle_file = 6;
+        return true;
+    }
+    if (text == "O-O-O" || text == "0-0-0") {
+        p.castle_file = 2;
+        return true;
+    }
+    if (text.ends_with("e.p.")) {
+        p.en_passant = true;
+        text.remove_suffix(4);
+    }
+    n = text.size();
+    if (n >= 3 && promotion_of(text[n - 1]) != no_kind && (text[n - 2] == '=' || is_rank(text[n - 2]))) {
+        p.promotion = promotion_of(text[n - 1]);
+        text.remove_suffix(text[n - 2] == '=' ? 2 : 1);
+        n = text.size();
+    }
+    if (n < 2 || !is_file(text[n - 2]) || !is_rank(text[n - 1])) return false;
+    p.to = board::square_at(text[n - 2] - 'a', text[n - 1] - '1');
+    text.remove_suffix(2);
+    char separator = 0;
+    if (!text.empty() && (text.back() == 'x' || text.back() == ':' || text.back() == '-')) {
+        separator = text.back();
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && is_rank(text.back())) {
+        p.from_rank = text.back() - '1';
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && is_file(text.back())) {
+        p.from_file = text.back() - 'a';
+        text.remove_suffix(1);
+    }
+    if (!text.empty()) {
+        p.kind = kind_of_capital(text[0]);
+        if (p.kind == no_kind || text.size() != 1) return false;
+    }
+    const bool from_square = p.from_file >= 0 && p.from_rank >= 0;
+    // '-' only between two squares; 'x' after a piece or a square's part.
+    if (separator == '-' && !from_square) return false;
+    if (separator && p.kind == no_kind && p.from_file < 0 && p.from_rank < 0) return false;
+    if (p.kind == no_kind && !from_square) {
+        p.kind = pawn;
+        if (p.from_rank >= 0) return false;  // "4e5" is no pawn move
+    }
+    return true;
+}
+
+bool matches(const move_pattern& p, const move& m) {
+    if (p.castle_file >= 0) return m.castling && board::file_of(m.to) == p.castle_file;
+    if (m.to != p.to) return false;
+    if (p.kind != no_kind && m.kind != p.kind) return false;
+    const bool from_square = p.from_file >= 0 && p.from_rank >= 0;
+    if (m.castling && !from_square) return false;  // Kg1 is not castling; Ke1g1 and e1g1 are
+    if (p.from_file >= 0 && board::file_of(m.from) != p.from_file) return false;
+    if (p.from_rank >= 0 && board::rank_of(m.from) != p.from_rank) return false;
+    // A pawn named without its file moves straight on.
+    if (p.kind == pawn && p.from_file < 0 && board::file_of(m.from) != board::file_of(m.to)) return false;
+    if (p.promotion != no_kind && m.promotion != p.promotion) return false;
+    if (p.en_passant && !m.en_passant) return false;
+    return true;
+}
+
+// The one move of `moves` (count of them) that the pattern names.
+san_result find_named(const move_pattern& p, const move* moves, int count, move& out) {
+    const move* named = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (matches(p, moves[i])) {
+            if (named) return san_ambiguous;
+            named = &moves[i];
+        }
+    }
+    if (!named) return san_illegal;
+    out = *named;
+    return san_ok;
+}
+
+// Writes the move's letters without the check or mate sign. `moves` holds
+// at least every legal move of the same kind to the same square.
+char* write_move_letters(const move& m, const move* moves, int count, char* p) {
+    if (m.castling) {
+        const char* text = board::file_of(m.to) == 6 ? "O-O" : "O-O-O";
+        while (*text) *p++ = *text++;
+        return p;
+    }
+    if (m.kind == pawn) {
+        if (m.captured != no_kind) *p++ = static_cast<char>('a' + board::file_of(m.from));
+    } else {
+        *p++ = kind_letters[m.kind];
+        // The file if it tells the move from the others, else the rank if
+        // that does, else both.
+        bool other = false, same_file = false, same_rank = false;
+        for (int i = 0; i < count; ++i) {
+            const move& o = moves[i];
+            if (o.to != m.to || o.kind != m.kind || o.from == m.from) continue;
+            other = true;
+            same_file |= board::file_of(o.from) == board::file_of(m.from);
+            same_rank |= board::rank_of(o.from) == board::rank_of(m.from);
+        }
+        if (other) {
+            if (!same_file || same_rank) *p++ = static_cast<char>('a' + board::file_of(m.from));
+            if (same_file) *p++ = static_cast<char>('1' + board::rank_of(m.from));
+        }
+    }
+    if (m.captured != no_kind) *p++ = 'x';
+    *p++ = static_cast<char>('a' + board::file_of(m.to));
+    *p++ = static_cast<char>('1' + board::rank_of(m.to));
+    if (m.promotion != no_kind) {
+        *p++ = '=';
+        *p++ = kind_letters[m.promotion];
+    }
+    return p;
+}
+
+// '+' or '#' when the move gives check or mate.
+char* write_check_sign(const position& pos, const move& m, char* p) {
+    if (!board::gives_check(pos, m)) return p;
+    position after = pos;
+    make_move(after, m);
+    *p++ = board::has_legal_move(after) ? '+' : '#';
+    return p;
+}
+
+}  // namespace
+
+san_result read_san(const position&, const move_list& legal, std::string_view text, move& out) {
+    move_pattern p;
+    if (!read_pattern(text, p)) return san_unreadable;
+    return find_named(p, legal.moves, legal.count, out);
+}
+
+san_result read_san(const position& pos, std::string_view text, move& out) {
+    move_pattern p;
+    if (!read_pattern(text, p)) return san_unreadable;
+    // Only the moves the pattern can name: of its kind, to its square.
+    bitboard to_mask;
+    unsigned kinds;
+    if (p.castle_file >= 0) {
+        to_mask = board::bit(board::square_at(p.castle_file, pos.side == white ? 0 : 7));
+        kinds = board::kind_bit(king);
+    } else {
+        to_mask = board::bit(p.to);
+        kinds = p.kind == no_kind ? board::all_kinds : board::kind_bit(p.kind);
+    }
+    move_list named;
+    named.count = board::generate_moves(pos, named.moves, to_mask, kinds);
+    return find_named(p, named.moves, named.count, out);
+}
+
+std::size_t write_san(const position& pos, const move_list& legal, const move& m, char* out) {
+    char* p = write_move_letters(m, legal.moves, legal.count, out);
+    return static_cast<std::size_t>(write_check_sign(pos, m, p) - out);
+}
+
+std::size_t write_san(const position& pos, const move& m, char* out) {
+    // Another piece of the kind that may move to the square must at least
+    // attack it; when none does, there is nothing to tell the move from.
+    move_list rivals;
+    rivals.count = 0;
+    if (m.kind != pawn && m.kind != king &&
+        (board::piece_attacks(m.kind, m.to, pos.by_color[white] | pos.by_color[black]) &
+         pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
+        rivals.count = board::generate_moves(pos, rivals.moves, board::bit(m.to), board::kind_bit(m.kind));
+    }
+    char* p = write_move_letters(m, rivals.moves, rivals.count, out);
+    return static_cast<std::size_t>(write_check_sign(pos, m, p) - out);
+}
+
+}  // namespace chess
