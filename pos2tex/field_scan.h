@@ -2,8 +2,10 @@
 // whole in memory, with fewer than 64 characters, every one of them a digit
 // from '0' to '8', one of the letters KQRBNP in either case, or '/',
 // together describing 64 squares. Anything else (the letters S and O, NUL
-// squares, unknown characters, a wrong count) is left to
-// decode_whole_field, which says what is wrong.
+// squares, unknown characters, a wrong count) is declined, for the decoder
+// of board.h to read a character at a time and say what is wrong.
+//
+// The SSE2 code here is the only machine-specific code of pos2tex.
 #pragma once
 
 #include <array>
@@ -15,27 +17,27 @@
 #include <emmintrin.h>
 #endif
 
+#include "pos2tex/board.h"
+
 namespace pos2tex {
 
-// A field by the positions of its characters (bit i for character i).
-// Positions hold the characters in board order, so the pieces of a kind
-// come in board order too.
-struct field_pieces {
-    // By kind 1 to 6 (king to pawn): the characters for a piece of that
-    // kind, either side's.
-    std::array<std::uint64_t, 7> kind;
-    std::uint64_t black;  // the lowercase characters: Black's pieces
-    // Each piece's entry in its list, by position: the kind's letter, the
-    // file, the rank and a comma. Others hold anything, but are there.
-    std::array<std::array<unsigned char, 4>, 64> entry;
-};
+// An entry's letter is the uppercase of the code, which differs from the
+// lowercase in the case bit (0x20) alone, but a pawn's is a blank.
+static_assert([] {
+    for (int kind = king; kind < pawn; ++kind) {
+        if (piece_letters[kind] != (code_letters[kind] & ~0x20)) return false;
+    }
+    return piece_letters[pawn] == ' ';
+}());
 
 #if defined(__SSE2__)
 
-// True, with `pieces` filled, for a field of the common kind above; 64
-// bytes from `field` may be read. False for any other field.
-inline bool scan_whole_field(const unsigned char* field, std::size_t length, field_pieces& pieces) {
-    // 64 bytes of 0xff then 64 of 0, for the mask of the bytes in the field.
+// True, with `into` filled, for a field of the common kind above, its
+// slots the characters' positions; 64 bytes from `field` may be read. False
+// for any other field, with `into` to be cleared before it is used again.
+inline bool scan_whole_field(const unsigned char* field, std::size_t length, board& into) {
+    // 64 bytes of 0xff then 64 of 0: the 16 bytes from 64 - length + 16 * i
+    // are the mask of the field's bytes in block i.
     static constexpr std::array<unsigned char, 128> field_ends = [] {
         std::array<unsigned char, 128> table{};
         for (std::size_t i = 0; i < 64; ++i) table[i] = 0xff;
@@ -49,7 +51,6 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
     constexpr int black_row = 7, code_row = 0;
     std::uint16_t masks[8][4] = {};
     unsigned count = 0;  // the squares described so far
-    pieces.entry[63] = {};
     // Only the blocks of 16 that hold characters of the field.
     for (unsigned i = 0; 16 * i < length; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * i));
@@ -59,12 +60,12 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
         const __m128i lower = _mm_or_si128(bytes, byte(0x20));
         const __m128i kind[7] = {
             _mm_setzero_si128(),
-            is(lower, 'k'),
-            is(lower, 'q'),
-            is(lower, 'r'),
-            is(lower, 'b'),
-            is(lower, 'n'),
-            is(lower, 'p'),
+            is(lower, code_letters[king]),
+            is(lower, code_letters[queen]),
+            is(lower, code_letters[rook]),
+            is(lower, code_letters[bishop]),
+            is(lower, code_letters[knight]),
+            is(lower, code_letters[pawn]),
         };
         const __m128i piece = _mm_or_si128(_mm_or_si128(_mm_or_si128(kind[1], kind[2]), _mm_or_si128(kind[3], kind[4])),
                                            _mm_or_si128(kind[5], kind[6]));
@@ -84,15 +85,15 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
         const __m128i index = _mm_add_epi8(_mm_sub_epi8(sum, squares), byte(static_cast<int>(count)));
         count += static_cast<unsigned>(_mm_extract_epi16(sum, 7)) >> 8;
 
-        // The entries: the uppercase letter, a blank for a pawn; 'a' plus
-        // the file; '8' less the rank; a comma.
+        // The entries, as entry_of makes them: the uppercase letter, a blank
+        // for a pawn; 'a' plus the file; '8' less the rank; a comma.
         const __m128i named = _mm_andnot_si128(kind[6], _mm_andnot_si128(byte(0x20), bytes));
         const __m128i letter = _mm_or_si128(named, _mm_and_si128(kind[6], byte(' ')));
         const __m128i file = _mm_add_epi8(_mm_and_si128(index, byte(7)), byte('a'));
         const __m128i rank = _mm_sub_epi8(byte('8'), _mm_and_si128(_mm_srli_epi16(index, 3), byte(0x1f)));
         const __m128i letter_file[2] = {_mm_unpacklo_epi8(letter, file), _mm_unpackhi_epi8(letter, file)};
         const __m128i rank_comma[2] = {_mm_unpacklo_epi8(rank, byte(',')), _mm_unpackhi_epi8(rank, byte(','))};
-        auto* entry = reinterpret_cast<__m128i*>(pieces.entry[16 * i].data());
+        auto* entry = reinterpret_cast<__m128i*>(into.entries[16 * i].data());
         for (int half = 0; half < 2; ++half) {
             _mm_storeu_si128(entry + 2 * half, _mm_unpacklo_epi16(letter_file[half], rank_comma[half]));
             _mm_storeu_si128(entry + 2 * half + 1, _mm_unpackhi_epi16(letter_file[half], rank_comma[half]));
@@ -110,14 +111,22 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, fie
     };
     const std::uint64_t in_field = (std::uint64_t{1} << length) - 1;  // length is below 64
     if ((row(code_row) & in_field) != in_field || count != 64) return false;
-    for (int k = 1; k <= 6; ++k) pieces.kind[k] = row(k) & in_field;
-    pieces.black = row(black_row);
+    for (int k = 1; k <= 6; ++k) into.kind[k] = row(k) & in_field;
+    into.black = row(black_row);
     return true;
 }
 
 #else
 
-inline bool scan_whole_field(const unsigned char*, std::size_t, field_pieces&) { return false; }
+// Without SSE2, the field through the decoder, declined when it holds a
+// NUL square (whose record ends in a message).
+inline bool scan_whole_field(const unsigned char* field, std::size_t length, board& into) {
+    field_decoder decoder{into};
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!decoder.add(field[i])) return false;
+    }
+    return decoder.describes_64_squares() && into.nul_squares == 0;
+}
 
 #endif
 
