@@ -45,11 +45,12 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, boa
     }();
     auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
     auto byte = [](int c) { return _mm_set1_epi8(static_cast<char>(c)); };
-    // The masks of each block of 16 as they come, rows of four 16-bit
-    // words read as 64-bit masks at the end (x86 is little-endian): kinds 1
-    // to 6, Black's, the codes'.
-    constexpr int black_row = 7, code_row = 0;
-    std::uint16_t masks[8][4] = {};
+    // The masks of the field, 16 bits from each block as it comes: kinds 1
+    // to 6, Black's, the codes'. Kept in registers: a 64-bit load of four
+    // 16-bit stores would wait for them.
+    std::array<std::uint64_t, 7> kinds = {};
+    std::uint64_t black = 0;
+    std::uint64_t codes = 0;
     unsigned count = 0;  // the squares described so far
     // Only the blocks of 16 that hold characters of the field.
     for (unsigned i = 0; 16 * i < length; ++i) {
@@ -99,20 +100,15 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, boa
             _mm_storeu_si128(entry + 2 * half + 1, _mm_unpackhi_epi16(letter_file[half], rank_comma[half]));
         }
 
-        auto bits = [](__m128i mask) { return static_cast<std::uint16_t>(_mm_movemask_epi8(mask)); };
-        for (int k = 1; k <= 6; ++k) masks[k][i] = bits(kind[k]);
-        masks[black_row][i] = bits(_mm_slli_epi16(bytes, 2));  // the case bit moved to the top
-        masks[code_row][i] = bits(code);
+        auto bits = [](__m128i mask) { return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))}; };
+        for (int k = 1; k <= 6; ++k) kinds[k] |= bits(kind[k]) << (16 * i);
+        black |= bits(_mm_slli_epi16(bytes, 2)) << (16 * i);  // the case bit moved to the top
+        codes |= bits(code) << (16 * i);
     }
-    auto row = [&masks](int r) {
-        std::uint64_t mask;
-        std::memcpy(&mask, masks[r], sizeof mask);
-        return mask;
-    };
     const std::uint64_t in_field = (std::uint64_t{1} << length) - 1;  // length is below 64
-    if ((row(code_row) & in_field) != in_field || count != 64) return false;
-    for (int k = 1; k <= 6; ++k) into.kind[k] = row(k) & in_field;
-    into.black = row(black_row);
+    if ((codes & in_field) != in_field || count != 64) return false;
+    for (int k = 1; k <= 6; ++k) into.kind[k] = kinds[k] & in_field;
+    into.black = black;
     return true;
 }
 

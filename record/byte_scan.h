@@ -120,46 +120,52 @@ constexpr std::uint64_t from_bit(int start) { return ~std::uint64_t{0} << start;
 // The bits below the lowest set bit of `limit`: all 64 when limit is 0.
 constexpr std::uint64_t below_lowest(std::uint64_t limit) { return (limit & (0 - limit)) - 1; }
 
-// The `n`th lowest set bit of `bits` alone (n from 1), or 0 when fewer
-// than n bits are set.
-constexpr std::uint64_t nth_bit(std::uint64_t bits, int n) {
+// The set bits of `bits` from its `n`th lowest on (n from 1): the lowest
+// of them is the nth; 0 when fewer than n bits are set.
+constexpr std::uint64_t from_nth_bit(std::uint64_t bits, int n) {
     for (int k = 1; k < n; ++k) bits &= bits - 1;
-    return bits & (0 - bits);
+    return bits;
 }
 
 // The eighth '/', the one that ends a board field, among the `slash` bits
-// below the lowest bit of `limit` (all of them when limit is 0): its bit
-// alone, or 0 when there are fewer than eight. With the blanks as the limit,
-// that is a field with no blank before its end.
+// below the lowest bit of `limit` (all of them when limit is 0): the slash
+// bits from the eighth on, so that the lowest is the eighth; 0 when there
+// are fewer than eight. With the blanks as the limit, that is a field with
+// no blank before its end.
 constexpr std::uint64_t eighth_slash_before(std::uint64_t slash, std::uint64_t limit) {
-    return nth_bit(slash & below_lowest(limit), 8);
+    return from_nth_bit(slash & below_lowest(limit), 8);
 }
 
-// Where the rest of a record lies in 64 bytes, by byte: the side character,
-// the move token after it and the line feed that ends the line.
+// Where the rest of a record lies in 64 bytes, by byte: the side character
+// and the move token after it.
 struct rest_marks {
     int side;         // the side character
     int token_begin;  // the token's first byte
     int token_end;    // the blank after the token
-    int line_end;     // the first line feed at or after token_end; 64 when none is in these bytes
 };
 
-// The rest of a record from byte `start` (below 64) of 64 bytes whose
-// classes these are: the side character is the first non-blank from
-// there, and the token the run of non-blanks after it. True, with `marks`,
-// when the token's end lies in these bytes; false otherwise (then the
-// marks are not set).
+// The rest of a record within one line, from byte `start` (below 64) of 64
+// bytes whose classes these are: the side character is the first non-blank
+// from there, and the token the run of non-blanks after it. True, with
+// `marks`, when both come before the first line feed from `start` on and
+// the token's end lies in these bytes; false otherwise (then the marks are
+// not set).
 constexpr bool find_rest_marks(const byte_classes& classes, int start, rest_marks& marks) {
-    const std::uint64_t data = ~classes.blank & from_bit(start);
+    const std::uint64_t data = ~classes.blank & from_bit(start) & below_lowest(classes.line_feed & from_bit(start));
     const std::uint64_t after_side = data & (data - 1);
     if (after_side == 0) return false;
     const int token_begin = std::countr_zero(after_side);
+    // A blank ends the token, at the line feed at the latest.
     const std::uint64_t token_ends = classes.blank & from_bit(token_begin);
     if (token_ends == 0) return false;
-    const int token_end = std::countr_zero(token_ends);
-    marks = {std::countr_zero(data), token_begin, token_end,
-             std::countr_zero(classes.line_feed & from_bit(token_end))};
+    marks = {std::countr_zero(data), token_begin, std::countr_zero(token_ends)};
     return true;
+}
+
+// The line feed that ends the line of a token found by find_rest_marks: the
+// first at or after the token's end, or 64 when it lies further on.
+constexpr int line_end_after(const byte_classes& classes, const rest_marks& marks) {
+    return std::countr_zero(classes.line_feed & from_bit(marks.token_end));
 }
 
 // A move token's kept positions, 0 to 6, as the bytes of a word, the first

@@ -158,17 +158,22 @@ public:
     // what the input ended before, or after a failed read (read_error tells
     // which), having consumed the input to its end.
     rest_result read_record_rest(unsigned char& side, move_token& token) {
-        // Most records have all of it in 64 bytes of the buffer.
-        rest_marks marks;
-        if (end_ - next_ >= look_ahead && find_rest_marks(classify_64(next_), 0, marks)) {
-            take_rest(next_, marks, side, token);
-            if (marks.line_end < 64) {
-                next_ += marks.line_end + 1;
-            } else {
-                next_ += marks.token_end;
-                skip_line_rest();
+        // Most records have all of it on one line within 64 bytes of the
+        // buffer.
+        if (end_ - next_ >= look_ahead) {
+            const byte_classes classes = classify_64(next_);
+            rest_marks marks;
+            if (find_rest_marks(classes, 0, marks)) {
+                take_rest(next_, marks, side, token);
+                const int line_end = line_end_after(classes, marks);
+                if (line_end < 64) {
+                    next_ += line_end + 1;
+                } else {
+                    next_ += marks.token_end;
+                    skip_line_rest();
+                }
+                return rest_result::complete;
             }
-            return rest_result::complete;
         }
         if (read_side_char(side) == read_result::end_of_input) return rest_result::no_side;
         if (read_move_token(token) == read_result::end_of_input) return rest_result::no_move;
@@ -186,8 +191,9 @@ public:
 
     // The next run of non-blank characters, after the blanks before it. The
     // blank that ends it is left in the input. At the end of the input,
-    // everything has been consumed.
+    // everything has been consumed and the token is empty.
     read_result read_move_token(move_token& token) {
+        token.kept = 0;
         if (!skip_blanks()) return read_result::end_of_input;
         if (end_ - next_ >= 8) {
             // A token of up to seven characters, all in the buffer, ends
@@ -200,7 +206,6 @@ public:
                 return read_result::found;
             }
         }
-        token.kept = 0;
         unsigned length = 0;
         for (;;) {
             const unsigned char* p = next_;
@@ -269,7 +274,7 @@ private:
         std::size_t kept = 0;
         int slashes_left = 8;
         for (int block = 0;;) {
-            const std::uint64_t eighth = nth_bit(classes.slash, slashes_left);
+            const std::uint64_t eighth = from_nth_bit(classes.slash, slashes_left);
             const std::uint64_t data = ~classes.blank & below_lowest(eighth);
             if (kept + static_cast<std::size_t>(std::popcount(data)) >= copy.size()) return false;
             for (std::uint64_t left = data; left != 0;) {
@@ -305,21 +310,48 @@ private:
         record.field = p;
         record.length = static_cast<std::size_t>(length);
         rest_marks marks;
-        const unsigned char* rest = p;
-        if (!find_rest_marks(classes, length + 1, marks)) {
-            // A long field: the rest of the record in the next 64 bytes.
-            rest = p + length + 1;
-            if (end - rest < look_ahead || !find_rest_marks(classify_64(rest), 0, marks)) return false;
+        if (find_rest_marks(classes, length + 1, marks)) {
+            take_rest(p, marks, record);
+            // The field holds no blank, so the first line feed of the 64
+            // bytes is the one that ends the record's line: found without
+            // waiting for the field's end, so that finding the next record
+            // waits for little but this one's line feed.
+            const int first_line_feed = std::countr_zero(classes.line_feed);
+            if (first_line_feed < 64) {
+                record.resume = p + first_line_feed + 1;
+                return true;
+            }
+            return find_line_end(p, classes, marks, end, record);
         }
+        // A long field: the rest of the record in the next 64 bytes.
+        const unsigned char* rest = p + length + 1;
+        if (end - rest < look_ahead) return false;
+        const byte_classes rest_classes = classify_64(rest);
+        if (!find_rest_marks(rest_classes, 0, marks)) return false;
+        take_rest(rest, marks, record);
+        return find_line_end(rest, rest_classes, marks, end, record);
+    }
+
+    // The side character and the move of the record whose marks in the 64
+    // bytes at `p` these are; look_ahead bytes from p may be read.
+    static void take_rest(const unsigned char* p, const rest_marks& marks, whole_record& record) {
         move_token token;
-        take_rest(rest, marks, record.side, token);
+        take_rest(p, marks, record.side, token);
         record.move = move_squares(token);
-        if (marks.line_end < 64) {
-            record.resume = rest + marks.line_end + 1;
+    }
+
+    // The input after the line feed that ends the line of the record whose
+    // marks in the 64 bytes at `p`, of these classes, these are, if it
+    // comes before `end`.
+    static bool find_line_end(const unsigned char* p, const byte_classes& classes, const rest_marks& marks,
+                              const unsigned char* end, whole_record& record) {
+        const int line_end = line_end_after(classes, marks);
+        if (line_end < 64) {
+            record.resume = p + line_end + 1;
             return true;
         }
         // A longer line, with a comment after the move.
-        const void* lf = std::memchr(rest + 64, '\n', static_cast<std::size_t>(end - (rest + 64)));
+        const void* lf = std::memchr(p + 64, '\n', static_cast<std::size_t>(end - (p + 64)));
         if (lf == nullptr) return false;
         record.resume = static_cast<const unsigned char*>(lf) + 1;
         return true;
