@@ -129,13 +129,15 @@ unsigned char* put_position(const board& b, const record::squares& move, unsigne
 }
 
 // Converts the run of whole records that follows, if any, through one
-// cursor. Stops at a record whose field the scan declines, and when the
-// output buffer is full. Returns the number converted.
+// cursor, each field scanned by `scan`. Stops at a record whose field the
+// scan declines, and when the output buffer is full. Returns the number
+// converted.
+template <bool (*scan)(const unsigned char*, std::size_t, board&)>
 [[gnu::always_inline]] inline std::size_t convert_whole_records(record_reader& in, output_buffer& out, board& b) {
     output_buffer::cursor cursor = out.open_cursor(longest_position);
     const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
         clear(b);
-        if (!cursor.has_room() || !scan_whole_field(r.field, r.length, b)) return false;
+        if (!cursor.has_room() || !scan(r.field, r.length, b)) return false;
         cursor.at = put_position(b, r.move, cursor.at);
         return true;
     });
@@ -146,16 +148,17 @@ unsigned char* put_position(const board& b, const record::squares& move, unsigne
 using whole_records_converter = std::size_t (*)(record_reader&, output_buffer&, board&);
 
 [[gnu::flatten]] std::size_t convert_whole_records_sse2(record_reader& in, output_buffer& out, board& b) {
-    return convert_whole_records(in, out, b);
+    return convert_whole_records<scan_whole_field>(in, out, b);
 }
 
-// The same code compiled for the instructions of the machines of the last
-// decade (popcnt, tzcnt, blsr, three-operand vector forms), chosen at run
-// time where the processor has them.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(POS2TEX_SCAN_AVX2)
+// The same with the scan 32 characters at a time, and compiled for the
+// instructions of the machines of the last decade (popcnt, tzcnt, blsr,
+// three-operand vector forms): chosen at run time where the processor has
+// them.
 [[gnu::flatten, gnu::target("popcnt,bmi,bmi2,avx2")]] std::size_t
 convert_whole_records_avx2(record_reader& in, output_buffer& out, board& b) {
-    return convert_whole_records(in, out, b);
+    return convert_whole_records<scan_whole_field_avx2>(in, out, b);
 }
 
 whole_records_converter whole_records_converter_for_this_machine() {
