@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "record/filter.h"
+#include "record/machine.h"
 #include "record/record_reader.h"
 
 namespace pos2fen {
@@ -33,7 +34,7 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
 
 // The run of whole records that follows, if any, through one cursor.
 // Returns the number converted.
-std::size_t convert_whole_records(record_reader& in, output_buffer& out) {
+[[gnu::always_inline]] inline std::size_t convert_whole_records(record_reader& in, output_buffer& out) {
     output_buffer::cursor cursor = out.open_cursor(64 + record_end_size);
     const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
         if (!cursor.has_room()) return false;
@@ -44,11 +45,31 @@ std::size_t convert_whole_records(record_reader& in, output_buffer& out) {
     return taken;
 }
 
+using whole_records_converter = std::size_t (*)(record_reader&, output_buffer&);
+
+[[gnu::flatten]] std::size_t convert_whole_records_baseline(record_reader& in, output_buffer& out) {
+    return convert_whole_records(in, out);
+}
+
+#if defined(RECORD_HAS_AVX2_PATH)
+[[RECORD_AVX2_PATH]] std::size_t convert_whole_records_avx2(record_reader& in, output_buffer& out) {
+    return convert_whole_records(in, out);
+}
+#endif
+
+whole_records_converter whole_records_converter_for_this_machine() {
+#if defined(RECORD_HAS_AVX2_PATH)
+    if (record::machine_has_avx2_path()) return convert_whole_records_avx2;
+#endif
+    return convert_whole_records_baseline;
+}
+
 // Returns the exit status the loop ends with.
 int convert(record_reader& in, output_buffer& out) {
+    const whole_records_converter convert_whole = whole_records_converter_for_this_machine();
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
-        if (convert_whole_records(in, out) > 0) continue;
+        if (convert_whole(in, out) > 0) continue;
 
         // The field's characters go out as they come, unchecked. A failed
         // write stops a field read one by one: a field may be endless.

@@ -7,6 +7,7 @@
 #include "pos2tex/board.h"
 #include "pos2tex/field_scan.h"
 #include "record/filter.h"
+#include "record/machine.h"
 #include "record/record_reader.h"
 
 namespace pos2tex {
@@ -147,29 +148,23 @@ template <bool (*scan)(const unsigned char*, std::size_t, board&)>
 
 using whole_records_converter = std::size_t (*)(record_reader&, output_buffer&, board&);
 
-[[gnu::flatten]] std::size_t convert_whole_records_sse2(record_reader& in, output_buffer& out, board& b) {
+[[gnu::flatten]] std::size_t convert_whole_records_baseline(record_reader& in, output_buffer& out, board& b) {
     return convert_whole_records<scan_whole_field>(in, out, b);
 }
 
-#if defined(POS2TEX_SCAN_AVX2)
-// The same with the scan 32 characters at a time, and compiled for the
-// instructions of the machines of the last decade (popcnt, tzcnt, blsr,
-// three-operand vector forms): chosen at run time where the processor has
-// them.
-[[gnu::flatten, gnu::target("popcnt,bmi,bmi2,avx2")]] std::size_t
-convert_whole_records_avx2(record_reader& in, output_buffer& out, board& b) {
+#if defined(RECORD_HAS_AVX2_PATH)
+// The same with the scan 32 characters at a time (record/machine.h).
+[[RECORD_AVX2_PATH]] std::size_t convert_whole_records_avx2(record_reader& in, output_buffer& out, board& b) {
     return convert_whole_records<scan_whole_field_avx2>(in, out, b);
 }
+#endif
 
 whole_records_converter whole_records_converter_for_this_machine() {
-    __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
-                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
-    return avx2 ? convert_whole_records_avx2 : convert_whole_records_sse2;
-}
-#else
-whole_records_converter whole_records_converter_for_this_machine() { return convert_whole_records_sse2; }
+#if defined(RECORD_HAS_AVX2_PATH)
+    if (record::machine_has_avx2_path()) return convert_whole_records_avx2;
 #endif
+    return convert_whole_records_baseline;
+}
 
 // Every record's output, and the message that ends the run if one does.
 // Returns the exit status the loop ends with.

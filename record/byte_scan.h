@@ -144,18 +144,20 @@ struct rest_marks {
     int token_end;    // the blank after the token
 };
 
-// The rest of a record within one line, from byte `start` (below 64) of 64
-// bytes whose classes these are: the side character is the first non-blank
-// from there, and the token the run of non-blanks after it. True, with
-// `marks`, when both come before the first line feed from `start` on and
-// the token's end lies in these bytes; false otherwise (then the marks are
-// not set).
-constexpr bool find_rest_marks(const byte_classes& classes, int start, rest_marks& marks) {
-    const std::uint64_t data = ~classes.blank & from_bit(start) & below_lowest(classes.line_feed & from_bit(start));
+// The rest of a record from byte `start` (below 64) of 64 bytes whose
+// classes these are: the side character is the first non-blank from there,
+// and the token the run of non-blanks after it. Both must come before the
+// lowest bit of `stop` (anywhere in the 64 bytes when stop is 0), and the
+// token's end must lie in these bytes: then the result is true, with
+// `marks`. Otherwise it is false, and the marks are not set. With the line
+// feeds as the stop, that is a rest within the line that starts there.
+constexpr bool find_rest_marks(const byte_classes& classes, int start, std::uint64_t stop, rest_marks& marks) {
+    const std::uint64_t data = ~classes.blank & from_bit(start) & below_lowest(stop & from_bit(start));
     const std::uint64_t after_side = data & (data - 1);
     if (after_side == 0) return false;
     const int token_begin = std::countr_zero(after_side);
-    // A blank ends the token, at the line feed at the latest.
+    // A blank ends the token, at the stop at the latest when the stop is a
+    // blank.
     const std::uint64_t token_ends = classes.blank & from_bit(token_begin);
     if (token_ends == 0) return false;
     marks = {std::countr_zero(data), token_begin, std::countr_zero(token_ends)};

@@ -158,12 +158,11 @@ public:
     // what the input ended before, or after a failed read (read_error tells
     // which), having consumed the input to its end.
     rest_result read_record_rest(unsigned char& side, move_token& token) {
-        // Most records have all of it on one line within 64 bytes of the
-        // buffer.
+        // Most records have all of it within 64 bytes of the buffer.
         if (end_ - next_ >= look_ahead) {
             const byte_classes classes = classify_64(next_);
             rest_marks marks;
-            if (find_rest_marks(classes, 0, marks)) {
+            if (find_rest_marks(classes, 0, 0, marks)) {
                 take_rest(next_, marks, side, token);
                 const int line_end = line_end_after(classes, marks);
                 if (line_end < 64) {
@@ -310,7 +309,9 @@ private:
         record.field = p;
         record.length = static_cast<std::size_t>(length);
         rest_marks marks;
-        if (find_rest_marks(classes, length + 1, marks)) {
+        // The side and the token on the field's line, so that the line's end
+        // is known early (below).
+        if (find_rest_marks(classes, length + 1, classes.line_feed, marks)) {
             take_rest(p, marks, record);
             // The field holds no blank, so the first line feed of the 64
             // bytes is the one that ends the record's line: found without
@@ -327,7 +328,7 @@ private:
         const unsigned char* rest = p + length + 1;
         if (end - rest < look_ahead) return false;
         const byte_classes rest_classes = classify_64(rest);
-        if (!find_rest_marks(rest_classes, 0, marks)) return false;
+        if (!find_rest_marks(rest_classes, 0, rest_classes.line_feed, marks)) return false;
         take_rest(rest, marks, record);
         return find_line_end(rest, rest_classes, marks, end, record);
     }
