@@ -146,11 +146,12 @@ struct rest_marks {
 
 // The rest of a record from byte `start` (below 64) of 64 bytes whose
 // classes these are: the side character is the first non-blank from there,
-// and the token the run of non-blanks after it. Both must come before the
-// lowest bit of `stop` (anywhere in the 64 bytes when stop is 0), and the
-// token's end must lie in these bytes: then the result is true, with
-// `marks`. Otherwise it is false, and the marks are not set. With the line
-// feeds as the stop, that is a rest within the line that starts there.
+// and the token the run of non-blanks after it. The side and the token's
+// first byte must come before the lowest bit of `stop` (anywhere in the 64
+// bytes when stop is 0), and the token's end must lie in these bytes: then
+// the result is true, with `marks`. Otherwise it is false, and the marks
+// are not set. With the line feeds as the stop, that is a rest within the
+// line that starts there.
 constexpr bool find_rest_marks(const byte_classes& classes, int start, std::uint64_t stop, rest_marks& marks) {
     const std::uint64_t data = ~classes.blank & from_bit(start) & below_lowest(stop & from_bit(start));
     const std::uint64_t after_side = data & (data - 1);
