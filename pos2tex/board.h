@@ -44,11 +44,16 @@ inline void clear(board& b) {
     b.entries[63] = {};
 }
 
-// The slots of one side's pieces.
 enum side : int { white, black };
+
+// The slots that hold one side's pieces where they hold pieces: Black's, or
+// all the others for White.
+constexpr std::uint64_t slots_of(const board& b, side of) { return of == white ? ~b.black : b.black; }
+
+// The slots of one side's pieces.
 constexpr std::uint64_t pieces_of(const board& b, side of) {
     const std::uint64_t all = b.kind[1] | b.kind[2] | b.kind[3] | b.kind[4] | b.kind[5] | b.kind[6];
-    return of == white ? all & ~b.black : all & b.black;
+    return all & slots_of(b, of);
 }
 
 // What each character of a board field stands for besides '/', which only

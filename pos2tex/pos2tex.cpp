@@ -90,7 +90,7 @@ constexpr std::size_t longest_list = 64 * 4 + widest_round * 4;
 // towards the entries that a comma waits for, so with one of them the last
 // entry keeps its comma.
 unsigned char* write_piece_list(const board& b, side of, unsigned char* p) {
-    const std::uint64_t mine = of == white ? ~b.black : b.black;
+    const std::uint64_t mine = slots_of(b, of);
     unsigned char* const start = p;
     p = put_few(b.kind[king] & mine, b, p);
     p = put_few(b.kind[queen] & mine, b, p);
@@ -113,9 +113,10 @@ constexpr char position_start[] = "\\begin{position}\n\\White(";
 constexpr char between_lists[] = ")\n\\Black(";
 constexpr char before_move[] = ")\n\\end{position}\n\\showboard\n\\ply ";
 constexpr char position_end[] = "\n\\vfill";
-constexpr std::size_t longest_position =
-    sizeof position_start + sizeof between_lists + sizeof before_move + sizeof position_end - 4 + 4 +
-    2 * longest_list;
+constexpr std::size_t move_size = 4;
+constexpr std::size_t longest_position = (sizeof position_start - 1) + (sizeof between_lists - 1) +
+                                         (sizeof before_move - 1) + move_size + (sizeof position_end - 1) +
+                                         2 * longest_list;
 
 // The whole diagram of a record with no NUL square at `p`; returns its end.
 // At most longest_position bytes from p are written.
@@ -125,8 +126,8 @@ unsigned char* put_position(const board& b, const record::squares& move, unsigne
     p = put_text(p, between_lists);
     p = write_piece_list(b, black, p);
     p = put_text(p, before_move);
-    std::memcpy(p, move.data(), 4);
-    return put_text(p + 4, position_end);
+    std::memcpy(p, move.data(), move_size);
+    return put_text(p + move_size, position_end);
 }
 
 // Converts the run of whole records that follows, if any, through one

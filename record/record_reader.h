@@ -107,7 +107,7 @@ public:
     // as read_board_field(each) reads it, from its first character.
     template <class Whole, class Each>
     field_result read_board_field(Whole&& whole, Each&& each) {
-        field_copy copy;
+        field_copy copy{};  // all of it set, since 64 bytes of it may be read
         const unsigned char* chars;
         std::size_t length;
         const unsigned char* resume;

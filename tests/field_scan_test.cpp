@@ -21,7 +21,7 @@ using pos2tex::board;
 // each in slot order.
 std::string list_of(const board& b, pos2tex::side of) {
     std::string list;
-    const std::uint64_t mine = of == pos2tex::white ? ~b.black : b.black;
+    const std::uint64_t mine = pos2tex::slots_of(b, of);
     for (int kind = pos2tex::king; kind <= pos2tex::pawn; ++kind) {
         for (std::uint64_t left = b.kind[kind] & mine; left != 0; left &= left - 1) {
             const pos2tex::entry& e = b.entries[std::countr_zero(left)];
