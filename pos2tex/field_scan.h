@@ -53,6 +53,7 @@ inline bool take_scanned(const scanned_masks& masks, std::size_t length, board& 
     if ((masks.codes & in_field) != in_field || masks.count != 64) return false;
     for (int k = king; k <= pawn; ++k) into.kind[k] = masks.kind[k] & in_field;
     into.black = masks.black;
+    into.nul_squares = 0;
     return true;
 }
 
@@ -64,11 +65,25 @@ inline constexpr std::array<unsigned char, 128> field_ends = [] {
     return table;
 }();
 
+// The portable form of the scan, for machines without SSE2: the field
+// through the decoder, declined when it holds a NUL square (whose record
+// ends in a message) or anything the decoder does not take.
+inline bool scan_whole_field_by_decoder(const unsigned char* field, std::size_t length, board& into) {
+    clear(into);
+    field_decoder decoder{into};
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!decoder.add(field[i])) return false;
+    }
+    return decoder.describes_64_squares() && into.nul_squares == 0;
+}
+
 #if defined(__SSE2__)
 
 // True, with `into` filled, for a field of the common kind above, its
-// slots the characters' positions; 64 bytes from `field` may be read. False
-// for any other field, with `into` to be cleared before it is used again.
+// slots the characters' positions; 64 bytes from `field` may be read. All of
+// `into` is set then but its entry 63, which clear() has set once and
+// which holds a value still. False for any other field, with `into` to be
+// cleared before it is used again.
 inline bool scan_whole_field(const unsigned char* field, std::size_t length, board& into) {
     auto byte = [](int c) { return _mm_set1_epi8(static_cast<char>(c)); };
     scanned_masks masks;
@@ -195,14 +210,8 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, boa
 
 #else
 
-// Without SSE2, the field through the decoder, declined when it holds a
-// NUL square (whose record ends in a message).
 inline bool scan_whole_field(const unsigned char* field, std::size_t length, board& into) {
-    field_decoder decoder{into};
-    for (std::size_t i = 0; i < length; ++i) {
-        if (!decoder.add(field[i])) return false;
-    }
-    return decoder.describes_64_squares() && into.nul_squares == 0;
+    return scan_whole_field_by_decoder(field, length, into);
 }
 
 #endif

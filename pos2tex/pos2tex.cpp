@@ -77,8 +77,9 @@ unsigned char* put_kind(std::uint64_t left, const board& b, unsigned char* p) {
     }
 }
 
-// Rounds as wide as a kind's usual count in a game: pawns eight at a time.
-constexpr int widest_round = 8;
+// Rounds as wide as a kind's usual count: pawns four at a time, for the
+// eight of a side at most, fewer as a game goes on.
+constexpr int widest_round = 4;
 
 // The most that write_piece_list writes: 64 entries, and a round of entries
 // past them that is written over.
@@ -137,8 +138,8 @@ unsigned char* put_position(const board& b, const record::squares& move, unsigne
 template <bool (*scan)(const unsigned char*, std::size_t, board&)>
 [[gnu::always_inline]] inline std::size_t convert_whole_records(record_reader& in, output_buffer& out, board& b) {
     output_buffer::cursor cursor = out.open_cursor(longest_position);
+    clear(b);  // once: a field the scan takes sets the rest
     const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
-        clear(b);
         if (!cursor.has_room() || !scan(r.field, r.length, b)) return false;
         cursor.at = put_position(b, r.move, cursor.at);
         return true;

@@ -1,7 +1,8 @@
 // pos2tex's scan of a whole field against the decoder that reads it a
 // character at a time: a field the scan takes is one the decoder takes, with
 // the same pieces in the same order, and the scan declines no common field.
-// Both widths of the scan, where the processor has the wider one.
+// Both widths of the scan, where the processor has the wider one, and its
+// portable form.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -96,7 +97,7 @@ std::vector<std::string> fields(unsigned count) {
 }
 
 TEST(FieldScan, TakesWhatTheDecoderTakesAndNoMore) {
-    std::vector<scan_function> scans = {pos2tex::scan_whole_field};
+    std::vector<scan_function> scans = {pos2tex::scan_whole_field, pos2tex::scan_whole_field_by_decoder};
 #if defined(RECORD_HAS_AVX2_PATH)
     if (record::machine_has_avx2_path()) scans.push_back(pos2tex::scan_whole_field_avx2);
 #endif
