@@ -45,31 +45,11 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
     return taken;
 }
 
-using whole_records_converter = std::size_t (*)(record_reader&, output_buffer&);
-
-[[gnu::flatten]] std::size_t convert_whole_records_baseline(record_reader& in, output_buffer& out) {
-    return convert_whole_records(in, out);
-}
-
-#if defined(RECORD_HAS_AVX2_PATH)
-[[RECORD_AVX2_PATH]] std::size_t convert_whole_records_avx2(record_reader& in, output_buffer& out) {
-    return convert_whole_records(in, out);
-}
-#endif
-
-whole_records_converter whole_records_converter_for_this_machine() {
-#if defined(RECORD_HAS_AVX2_PATH)
-    if (record::machine_has_avx2_path()) return convert_whole_records_avx2;
-#endif
-    return convert_whole_records_baseline;
-}
-
 // Returns the exit status the loop ends with.
-int convert(record_reader& in, output_buffer& out) {
-    const whole_records_converter convert_whole = whole_records_converter_for_this_machine();
+[[gnu::always_inline]] inline int convert(record_reader& in, output_buffer& out) {
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
-        if (convert_whole(in, out) > 0) continue;
+        if (convert_whole_records(in, out) > 0) continue;
 
         // The field's characters go out as they come, unchecked. A failed
         // write stops a field read one by one: a field may be endless.
@@ -100,10 +80,24 @@ int convert(record_reader& in, output_buffer& out) {
     }
 }
 
+// The loop compiled for any machine, and for the AVX2 path
+// (record/machine.h).
+[[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) { return convert(in, out); }
+#if defined(RECORD_HAS_AVX2_PATH)
+[[RECORD_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) { return convert(in, out); }
+#endif
+
+record::convert_loop convert_for_this_machine() {
+#if defined(RECORD_HAS_AVX2_PATH)
+    if (record::machine_has_avx2_path()) return convert_avx2;
+#endif
+    return convert_baseline;
+}
+
 }  // namespace
 
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics) {
-    return record::run_program("pos2fen", convert, input, output, diagnostics);
+    return record::run_program("pos2fen", convert_for_this_machine(), input, output, diagnostics);
 }
 
 }  // namespace pos2fen

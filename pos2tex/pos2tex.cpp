@@ -19,17 +19,21 @@ using record::record_reader;
 
 enum class decode_result { decoded, end_of_input, unknown_character, wrong_square_count };
 
+// A scan of a whole field (field_scan.h): one width or another.
+using scan_function = bool (*)(const unsigned char*, std::size_t, board&);
+
 // Reads one board field into `b`: scanned whole where it can be, else, or
 // when the scan declines, through the decoder a character at a time, which
 // alone says what is wrong with a field. `unknown` is the character, with
 // unknown_character.
-decode_result decode_board(record_reader& in, board& b, unsigned char& unknown) {
+template <scan_function scan>
+[[gnu::always_inline]] inline decode_result decode_board(record_reader& in, board& b, unsigned char& unknown) {
     clear(b);
     bool scanned = false;
     field_decoder decoder{b};
     const record::field_result read = in.read_board_field(
         [&](const unsigned char* chars, std::size_t length) {
-            if (scan_whole_field(chars, length, b)) return scanned = true;
+            if (scan(chars, length, b)) return scanned = true;
             clear(b);
             return false;
         },
@@ -135,7 +139,7 @@ unsigned char* put_position(const board& b, const record::squares& move, unsigne
 // cursor, each field scanned by `scan`. Stops at a record whose field the
 // scan declines, and when the output buffer is full. Returns the number
 // converted.
-template <bool (*scan)(const unsigned char*, std::size_t, board&)>
+template <scan_function scan>
 [[gnu::always_inline]] inline std::size_t convert_whole_records(record_reader& in, output_buffer& out, board& b) {
     output_buffer::cursor cursor = out.open_cursor(longest_position);
     clear(b);  // once: a field the scan takes sets the rest
@@ -148,38 +152,18 @@ template <bool (*scan)(const unsigned char*, std::size_t, board&)>
     return taken;
 }
 
-using whole_records_converter = std::size_t (*)(record_reader&, output_buffer&, board&);
-
-[[gnu::flatten]] std::size_t convert_whole_records_baseline(record_reader& in, output_buffer& out, board& b) {
-    return convert_whole_records<scan_whole_field>(in, out, b);
-}
-
-#if defined(RECORD_HAS_AVX2_PATH)
-// The same with the scan 32 characters at a time (record/machine.h).
-[[RECORD_AVX2_PATH]] std::size_t convert_whole_records_avx2(record_reader& in, output_buffer& out, board& b) {
-    return convert_whole_records<scan_whole_field_avx2>(in, out, b);
-}
-#endif
-
-whole_records_converter whole_records_converter_for_this_machine() {
-#if defined(RECORD_HAS_AVX2_PATH)
-    if (record::machine_has_avx2_path()) return convert_whole_records_avx2;
-#endif
-    return convert_whole_records_baseline;
-}
-
 // Every record's output, and the message that ends the run if one does.
 // Returns the exit status the loop ends with.
-int convert(record_reader& in, output_buffer& out) {
-    const whole_records_converter convert_whole = whole_records_converter_for_this_machine();
+template <scan_function scan>
+[[gnu::always_inline]] inline int convert(record_reader& in, output_buffer& out) {
     out.write("\\documentstyle[twocolumn,chess,a4]{article}\n\\begin{document}\n");
     board b;
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
-        if (convert_whole(in, out, b) > 0) continue;
+        if (convert_whole_records<scan>(in, out, b) > 0) continue;
 
         unsigned char unknown = 0;
-        switch (decode_board(in, b, unknown)) {
+        switch (decode_board<scan>(in, b, unknown)) {
             case decode_result::decoded: break;
             case decode_result::end_of_input:
                 if (in.read_error() != 0) return record::status_io_failure;
@@ -224,10 +208,28 @@ int convert(record_reader& in, output_buffer& out) {
     }
 }
 
+// The loop compiled for any machine, and for the AVX2 path
+// (record/machine.h) with the scan 32 characters at a time.
+[[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) {
+    return convert<scan_whole_field>(in, out);
+}
+#if defined(RECORD_HAS_AVX2_PATH)
+[[RECORD_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) {
+    return convert<scan_whole_field_avx2>(in, out);
+}
+#endif
+
+record::convert_loop convert_for_this_machine() {
+#if defined(RECORD_HAS_AVX2_PATH)
+    if (record::machine_has_avx2_path()) return convert_avx2;
+#endif
+    return convert_baseline;
+}
+
 }  // namespace
 
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics) {
-    return record::run_program("pos2tex", convert, input, output, diagnostics);
+    return record::run_program("pos2tex", convert_for_this_machine(), input, output, diagnostics);
 }
 
 }  // namespace pos2tex
