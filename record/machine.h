@@ -4,10 +4,11 @@
 // decade (popcnt, tzcnt, blsr, bzhi, three-operand and 32-byte vector
 // forms), and a loop picks one when it starts. No build flag asks for more
 // than the baseline, so the binaries run on any machine of their
-// architecture.
+// architecture. RECORD_NO_AVX2_PATH leaves the second out (the tests build
+// the loops so too, to run the baseline on any machine).
 #pragma once
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(RECORD_NO_AVX2_PATH)
 
 #define RECORD_HAS_AVX2_PATH 1
 
