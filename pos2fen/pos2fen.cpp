@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "record/filter.h"
+#include "record/machine.h"
 #include "record/record_reader.h"
 
 namespace pos2fen {
@@ -12,71 +13,91 @@ namespace {
 using record::output_buffer;
 using record::record_reader;
 
-// The two lines of a record after its field's characters, at `p`. Returns
-// the end.
+// The two lines of a record after its field's characters: " SIDE ? -" and
+// the move.
+constexpr std::size_t record_end_size = 12;
+
+// The two lines at `p`; returns their end.
 unsigned char* put_record_end(unsigned char* p, unsigned char side_char, const record::squares& move) {
-    const unsigned char line[] = {' ', side_char, ' ', '?', ' ', '-', '\n',
-                                  move[0], move[1], move[2], move[3], '\n'};
+    const unsigned char line[record_end_size] = {' ', side_char, ' ', '?', ' ', '-', '\n',
+                                                 move[0], move[1], move[2], move[3], '\n'};
     std::memcpy(p, line, sizeof line);
     return p + sizeof line;
 }
 
+// A field held whole in memory, at `p`: its characters, fewer than 64, are
+// copied 64 bytes at once, since 64 bytes from `chars` may be read.
+unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std::size_t length) {
+    std::memcpy(p, chars, 64);
+    return p + length;
+}
+
+// The run of whole records that follows, if any, through one cursor.
+// Returns the number converted.
+[[gnu::always_inline]] inline std::size_t convert_whole_records(record_reader& in, output_buffer& out) {
+    output_buffer::cursor cursor = out.open_cursor(64 + record_end_size);
+    const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
+        if (!cursor.has_room()) return false;
+        cursor.at = put_record_end(put_whole_field(cursor.at, r.field, r.length), r.side, r.move);
+        return true;
+    });
+    out.close_cursor(cursor);
+    return taken;
+}
+
 // Returns the exit status the loop ends with.
-int convert(record_reader& in, output_buffer& out) {
-    record_reader::field_copy copy;
+[[gnu::always_inline]] inline int convert(record_reader& in, output_buffer& out) {
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
+        if (convert_whole_records(in, out) > 0) continue;
 
-        // Most records lie whole within 64 bytes, on one line: a run of
-        // them goes out through a cursor of its own.
-        constexpr std::size_t most_per_record = 64 + 12;
-        unsigned char* const start = out.reserve(most_per_record);
-        unsigned char* const limit = start + out.room() - most_per_record;
-        unsigned char* p = start;
-        const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
-            if (p > limit) return false;
-            // At most 63 characters, and 64 bytes can be read.
-            std::memcpy(p, r.field.begin, 64);
-            p = put_record_end(p + r.field.length, r.side, r.move);
-            return true;
-        });
-        out.commit(p);
-        if (taken > 0) continue;
-
-        // The field's characters go out as they come, unchecked: in one
-        // block when the whole field is in the input buffer, else one by one.
-        // A failed write stops a field read one by one: a field may be
-        // endless.
-        record_reader::whole_field whole;
-        if (in.peek_whole_field(whole, copy)) {
-            // At most 63 characters, and 64 bytes can be read.
-            std::memcpy(out.reserve(64), whole.begin, 64);
-            out.advance(whole.length);
-            in.take_whole_field(whole);
-        } else {
-            const record::field_result field = in.read_board_field([&](unsigned char c) {
+        // The field's characters go out as they come, unchecked. A failed
+        // write stops a field read one by one: a field may be endless.
+        const record::field_result field = in.read_board_field(
+            [&](const unsigned char* chars, std::size_t length) {
+                output_buffer::cursor cursor = out.open_cursor(64);
+                cursor.at = put_whole_field(cursor.at, chars, length);
+                out.close_cursor(cursor);
+                return true;
+            },
+            [&](unsigned char c) {
                 out.put(c);
                 return out.error() == 0;
             });
-            if (field == record::field_result::end_of_input) {
-                return in.read_error() != 0 ? record::status_io_failure : record::status_done;
-            }
-            if (field == record::field_result::stopped) return record::status_io_failure;
+        if (field == record::field_result::end_of_input) {
+            return in.read_error() != 0 ? record::status_io_failure : record::status_done;
         }
+        if (field == record::field_result::stopped) return record::status_io_failure;
 
         unsigned char side_char;
         record::move_token token;
-        int status;
-        if (!record::read_record_rest(in, out, side_char, token, status)) return status;
+        const record::rest_result rest = in.read_record_rest(side_char, token);
+        if (rest != record::rest_result::complete) return record::end_at_missing_rest(in, out, rest);
 
-        out.commit(put_record_end(out.reserve(12), side_char, record::move_squares(token)));
+        output_buffer::cursor cursor = out.open_cursor(record_end_size);
+        cursor.at = put_record_end(cursor.at, side_char, record::move_squares(token));
+        out.close_cursor(cursor);
     }
+}
+
+// The loop compiled for any machine, and for the AVX2 path
+// (record/machine.h).
+[[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) { return convert(in, out); }
+#if defined(RECORD_HAS_AVX2_PATH)
+[[RECORD_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) { return convert(in, out); }
+#endif
+
+record::convert_loop convert_for_this_machine() {
+#if defined(RECORD_HAS_AVX2_PATH)
+    if (record::machine_has_avx2_path()) return convert_avx2;
+#endif
+    return convert_baseline;
 }
 
 }  // namespace
 
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics) {
-    return record::run_program("pos2fen", convert, input, output, diagnostics);
+    return record::run_program("pos2fen", convert_for_this_machine(), input, output, diagnostics);
 }
 
 }  // namespace pos2fen

@@ -6,7 +6,9 @@
 
 namespace pos2fen {
 
-// The whole program over an input and two outputs; returns the exit status.
+// The whole program over an input and two outputs (the lines, and the line
+// on standard error for a failed read or write); returns the exit status.
+// Reads `input` to the end of the input or to a bad record.
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics);
 
 }  // namespace pos2fen

@@ -1,83 +1,128 @@
-// Decoding a board field into 64 square values.
+// pos2tex's one form of a board, and the codes of a board field decoded one
+// character at a time into it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "record/record_reader.h"
-
 namespace pos2tex {
 
-// A square value: 0 empty; the piece kind 1 king, 2 queen, 3 rook, 4 bishop,
-// 5 knight, 6 pawn, positive for White and negative for Black; 32 for a NUL
-// byte, which counts as White's but is of no kind.
-using square_value = std::int8_t;
-constexpr square_value nul_square = 32;
+enum piece_kind : int { king = 1, queen, rook, bishop, knight, pawn };
 
-// Index 0 is a8, 7 is h8, 8 is a7, ..., 63 is h1.
-using board = std::array<square_value, 64>;
+// The letter of each kind in a piece list, by kind 1 to 6; a pawn's entry
+// has a blank for its letter.
+inline constexpr char piece_letters[] = " KQRBN ";
 
-// The characters a board field may hold besides '/', searched by position,
-// and what each stands for: positions 0 to 8 a run of that many empty
-// squares, 9 to 25 one square of that value. Position 25 is the NUL that
-// ends the string.
-inline constexpr char square_codes[] = "012345678kqrbnpsoKQRBNPSO";
-inline constexpr std::array<square_value, 26> square_values = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,   // runs of empty squares
-    -1, -2, -3, -4, -5, -6, -3, -6,      // k q r b n p s o
-    1,  2,  3,  4,  5,  6,  3,  6,       // K Q R B N P S O
-    32,                                  // NUL
+// A piece's entry in its side's list: the kind's letter, the file, the rank
+// and the comma that may follow it.
+using entry = std::array<unsigned char, 4>;
+
+// Square index 0 is a8, 7 is h8, 8 is a7, ..., 63 is h1: board order.
+constexpr entry entry_of(int kind, unsigned square) {
+    return {static_cast<unsigned char>(piece_letters[kind]), static_cast<unsigned char>('a' + square % 8),
+            static_cast<unsigned char>('8' - square / 8), ','};
+}
+
+// A board as the list writer takes it: each piece in a slot, 0 to 63, with
+// its entry there, and the pieces' slots in board order, so that a kind's
+// set of slots, lowest first, is that kind's list. A field decoded a
+// character at a time has the square index as the slot; the scan of a whole
+// field has the character's position in the field.
+struct board {
+    std::array<std::uint64_t, 7> kind;  // by kind 1 to 6: the slots of that kind's pieces, either side's
+    std::uint64_t black;                // of the pieces' slots, Black's; other bits mean nothing
+    unsigned nul_squares;               // squares of White's with no kind: NUL bytes in the field
+    std::array<entry, 64> entries;      // by slot: each piece's entry; the others hold anything
 };
 
-// The code search folded into one table per byte value.
+// Empties `b`. Entry 63 is set too: the writer reads it for a kind with no
+// pieces (a set's lowest bit is then taken as 63) and writes it over.
+inline void clear(board& b) {
+    b.kind = {};
+    b.black = 0;
+    b.nul_squares = 0;
+    b.entries[63] = {};
+}
+
+enum side : int { white, black };
+
+// The slots that hold one side's pieces where they hold pieces: Black's, or
+// all the others for White.
+constexpr std::uint64_t slots_of(const board& b, side of) { return of == white ? ~b.black : b.black; }
+
+// The slots of one side's pieces.
+constexpr std::uint64_t pieces_of(const board& b, side of) {
+    const std::uint64_t all = b.kind[1] | b.kind[2] | b.kind[3] | b.kind[4] | b.kind[5] | b.kind[6];
+    return all & slots_of(b, of);
+}
+
+// What each character of a board field stands for besides '/', which only
+// closes a rank: the digits '0' to '8' a run of that many empty squares, a
+// letter one piece (lowercase Black's; 's' and 'o' are a rook and a pawn
+// too), and the NUL byte a square of White's with no kind.
 struct square_code {
-    bool known;
-    bool is_run;         // a run of `value` empty squares
-    square_value value;  // the run length, or the one square's value
+    enum meaning : unsigned char { none, run, piece, nul } what;
+    unsigned char kind;  // a piece's kind, or a run's length
+    bool is_black;
 };
 
-constexpr std::array<square_code, 256> square_code_table = [] {
+// The letters of the pieces by kind, lowercase; the ones that the scan of
+// a whole field knows.
+inline constexpr char code_letters[] = " kqrbnp";
+
+constexpr std::array<square_code, 256> square_codes = [] {
     std::array<square_code, 256> table{};
-    for (int position = 25; position >= 0; --position) {
-        auto c = static_cast<unsigned char>(square_codes[position]);
-        table[c] = {true, position <= 8, square_values[static_cast<std::size_t>(position)]};
-    }
+    for (unsigned char n = 0; n <= 8; ++n) table['0' + n] = {square_code::run, n, false};
+    auto letter = [&](char c, int kind) {
+        table[static_cast<unsigned char>(c)] = {square_code::piece, static_cast<unsigned char>(kind), true};
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = {square_code::piece, static_cast<unsigned char>(kind), false};
+    };
+    for (int kind = king; kind <= pawn; ++kind) letter(code_letters[kind], kind);
+    letter('s', rook);
+    letter('o', pawn);
+    table[0] = {square_code::nul, 0, false};
     return table;
 }();
 
-enum class decode_result { decoded, end_of_input, unknown_character, wrong_square_count };
-
-struct decoded_board {
-    decode_result result;
-    unsigned char unknown;  // the character, with unknown_character
-};
-
-// Reads one board field and fills `squares` in the order the field describes
-// them. Only the total counts: ranks of unequal length pass when all eight
-// together describe 64 squares. Squares past the 64th are counted, not kept.
-inline decoded_board decode_board(record::record_reader& reader, board& squares) {
-    // Stops growing at 65, so no field is long enough to wrap it round to 64.
-    unsigned count = 0;
+// A board field decoded one character at a time, the way every field goes
+// that the scan of a whole field declines. Only the total counts: ranks of
+// unequal length pass when all eight together describe 64 squares.
+struct field_decoder {
+    board& into;         // cleared before the first character
+    unsigned count = 0;  // squares described so far; stops growing at 65, so no field wraps it round to 64
     unsigned char unknown = 0;
-    const record::field_result read = reader.read_board_field([&](unsigned char c) {
-        const square_code code = square_code_table[c];
-        if (!code.known) {
-            unknown = c;
-            return c == '/';  // a '/' only closes a rank
+
+    // Adds the squares that `c` describes; those past the 64th are counted,
+    // not kept. Returns false, with `unknown` set, for a character that is
+    // neither a code nor '/'. The reader then leaves the field untaken, so
+    // the record is not counted and its message names the records before it.
+    bool add(unsigned char c) {
+        const square_code code = square_codes[c];
+        switch (code.what) {
+            case square_code::none:
+                if (c == '/') return true;
+                unknown = c;
+                return false;
+            case square_code::run:
+                count = count + code.kind > 64 ? 65 : count + code.kind;
+                return true;
+            case square_code::piece:
+                if (count < 64) {
+                    const std::uint64_t slot = std::uint64_t{1} << count;
+                    into.entries[count] = entry_of(code.kind, count);
+                    into.kind[code.kind] |= slot;
+                    if (code.is_black) into.black |= slot;
+                }
+                break;
+            case square_code::nul:
+                if (count < 64) ++into.nul_squares;
+                break;
         }
-        const unsigned added = code.is_run ? static_cast<unsigned>(code.value) : 1;
-        for (unsigned i = 0; i < added && count + i < 64; ++i) {
-            squares[count + i] = code.is_run ? 0 : code.value;
-        }
-        count = count + added > 64 ? 65 : count + added;
+        count = count < 64 ? count + 1 : 65;
         return true;
-    });
-    switch (read) {
-        case record::field_result::stopped: return {decode_result::unknown_character, unknown};
-        case record::field_result::end_of_input: return {decode_result::end_of_input, 0};
-        case record::field_result::complete: break;
     }
-    return {count == 64 ? decode_result::decoded : decode_result::wrong_square_count, 0};
-}
+
+    bool describes_64_squares() const { return count == 64; }
+};
 
 }  // namespace pos2tex

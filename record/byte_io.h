@@ -25,11 +25,14 @@ struct byte_sink {
     void* context;
 };
 
-// Sources and sinks over file descriptors, retrying on EINTR and short writes.
+// Sources and sinks over file descriptors, retrying on EINTR and short
+// writes. They keep `fd` itself, which must outlive them.
 byte_source fd_source(int* fd);
 byte_sink fd_sink(int* fd);
 
-// A source over bytes in memory, for tests, fuzz targets and benchmarks.
+// A source over bytes in memory, for tests, fuzz targets and benchmarks: it
+// hands out `input`'s bytes, advancing it, and then reports the end. The
+// input and its bytes must outlive the source.
 struct memory_input {
     const unsigned char* next;
     std::size_t left;
@@ -46,20 +49,39 @@ public:
     output_buffer(const output_buffer&) = delete;
     output_buffer& operator=(const output_buffer&) = delete;
 
-    // Room for `n` more bytes at `cursor()`; n must not exceed capacity.
-    unsigned char* reserve(std::size_t n) {
-        if (capacity - used_ < n) flush();
-        return buffer_ + used_;
-    }
-    // The room left at `cursor()` before a flush.
-    std::size_t room() const { return capacity - used_; }
-    void commit(unsigned char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
-    void advance(std::size_t n) { used_ += n; }
+    // A place in the buffer to write many small pieces at, with no test
+    // between their bytes: `at` is where the next byte goes, and while
+    // `has_room()` holds, `most` bytes more may be written there (the `most`
+    // given to open_cursor).
+    class cursor {
+    public:
+        unsigned char* at;
+        bool has_room() const { return at <= last_; }
 
+    private:
+        friend class output_buffer;
+        cursor(unsigned char* start, unsigned char* last) : at(start), last_(last) {}
+        unsigned char* last_;
+    };
+
+    // Opens a cursor at the end of what is buffered, flushing first when
+    // fewer than `most` bytes are free; `most` must not exceed capacity. The
+    // new cursor has room. Nothing else may be written to this buffer until
+    // close_cursor.
+    cursor open_cursor(std::size_t most) {
+        if (capacity - used_ < most) flush();
+        return {buffer_ + used_, buffer_ + capacity - most};
+    }
+    // Keeps the bytes written before `c.at`, for a cursor that open_cursor
+    // gave and that has stayed within its room.
+    void close_cursor(const cursor& c) { used_ = static_cast<std::size_t>(c.at - buffer_); }
+
+    // Appends one byte.
     void put(unsigned char c) {
         if (used_ == capacity) flush();
         buffer_[used_++] = c;
     }
+    // Appends `n` bytes from `text`, of any number.
     void write(const char* text, std::size_t n) {
         while (n > 0) {
             if (used_ == capacity) flush();
@@ -71,14 +93,17 @@ public:
             n -= step;
         }
     }
+    // Appends a string literal, without its final NUL.
     template <std::size_t N>
     void write(const char (&text)[N]) { write(text, N - 1); }
 
-    // A number in decimal, no leading blanks or zeros.
+    // Appends a number in decimal, no leading blanks or zeros.
     void write_decimal(std::int64_t value);
 
-    // Hands everything buffered to the sink. Returns the error kept, or 0.
+    // Hands everything buffered to the sink, which is called only while no
+    // write has failed. Returns the error kept, or 0.
     int flush();
+    // The errno of the first failed write, or 0.
     int error() const { return error_; }
 
 private:

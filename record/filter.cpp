@@ -26,25 +26,15 @@ void write_message_start(output_buffer& out, const record_reader& in) {
     out.write_decimal(in.record_number());
 }
 
-bool read_record_rest_slowly(record_reader& in, output_buffer& out, unsigned char& side,
-                             move_token& token, int& status) {
-    const char* missing = nullptr;
-    if (in.read_side_char(side) == read_result::end_of_input) {
-        missing = " colour not found";
-    } else if (in.read_move_token(token) == read_result::end_of_input) {
-        missing = " move not found";
+int end_at_missing_rest(const record_reader& in, output_buffer& out, rest_result missing) {
+    if (in.read_error() != 0) return status_io_failure;
+    write_message_start(out, in);
+    if (missing == rest_result::no_side) {
+        out.write(" colour not found");
     } else {
-        in.skip_line_rest();
-        return true;
+        out.write(" move not found");
     }
-    if (in.read_error() != 0) {
-        status = status_io_failure;
-    } else {
-        write_message_start(out, in);
-        out.write(missing, std::strlen(missing));
-        status = status_bad_record;
-    }
-    return false;
+    return status_bad_record;
 }
 
 int run_program(const char* program, convert_loop convert, byte_source input, byte_sink output,

@@ -16,17 +16,11 @@ enum exit_status : int {
 // Starts a message about the current record: "line=" and the record number.
 void write_message_start(output_buffer& out, const record_reader& in);
 
-// After a complete board field, reads the side character, the move token and
-// the rest of the line. Returns true when all were there; otherwise writes
-// the message for the missing one (or nothing, when reading failed), sets
-// `status` to the exit status to end with, and returns false.
-bool read_record_rest_slowly(record_reader& in, output_buffer& out, unsigned char& side,
-                             move_token& token, int& status);
-inline bool read_record_rest(record_reader& in, output_buffer& out, unsigned char& side,
-                             move_token& token, int& status) {
-    // Most records have all of it in the input buffer.
-    return in.read_plain_rest(side, token) || read_record_rest_slowly(in, out, side, token, status);
-}
+// Ends a loop at a record whose rest read_record_rest found `missing` (not
+// complete): writes "line=N colour not found" or "line=N move not found",
+// with no line feed, and returns status_bad_record; or, when the input
+// ended with a failed read, writes nothing and returns status_io_failure.
+int end_at_missing_rest(const record_reader& in, output_buffer& out, rest_result missing);
 
 // A filter's loop: converts records from `in` to `out` until the input ends
 // or a record is bad, and returns the exit status it ends with.

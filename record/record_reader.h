@@ -3,12 +3,15 @@
 // A record is a board field (non-blank characters, blanks allowed between
 // them, closed by its eighth '/'), a side character, a move token (a run of
 // non-blank characters) and the rest of its line, which is discarded. The
-// reader hands these over one call at a time, in that order, and counts the
-// board fields read completely: the record number.
+// reader hands these over in that order and counts the board fields read
+// completely: the record number.
 //
-// Nothing here has a length limit or allocates: a token keeps only the
-// positions that the move squares are taken from, and the rest of a line is
-// skipped a block at a time.
+// Each call finds what it reads from 64 bytes of the input buffer at once
+// when it can (the masks of byte_scan.h), and otherwise, or near the end of
+// the buffer, a character at a time; both ways give the same result. Nothing
+// here has a length limit or allocates: a token keeps only the positions
+// that the move squares are taken from, and the rest of a line is skipped a
+// block at a time.
 #pragma once
 
 #include <array>
@@ -22,15 +25,6 @@
 
 namespace record {
 
-// Space, tab, line feed, vertical tab, form feed and carriage return.
-constexpr std::array<bool, 256> blank_bytes = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
-    return table;
-}();
-
-constexpr bool is_blank(unsigned char c) { return blank_bytes[c]; }
-
 enum class field_result {
     complete,      // the eighth '/' was read; the record number has grown by one
     end_of_input,  // the input ended before the eighth '/'
@@ -39,25 +33,31 @@ enum class field_result {
 
 enum class read_result { found, end_of_input };
 
-// The positions of a move token that are ever looked at, 0 to 6. Positions
-// past the token's end read as NUL.
+// What read_record_rest found missing, if anything.
+enum class rest_result {
+    complete,  // the side character, the token and the rest of the line were read
+    no_side,   // the input ended before the side character
+    no_move,   // the input ended before the move token
+};
+
+// The positions of a move token that are ever looked at, 0 to 6, as the
+// bytes of a word, the first lowest (token_word). Positions past the
+// token's end read as NUL.
 struct move_token {
-    static constexpr std::size_t kept = 7;
-    unsigned char first[kept];
+    std::uint64_t kept;
 };
 
 // From-file, from-rank, to-file, to-rank.
 using squares = std::array<unsigned char, 4>;
 
-// Positions 1 and 2 are the from-square; the to-square is at 5 and 6 when
-// position 3 is a lowercase 'x', and at 3 and 4 otherwise.
-constexpr squares move_squares(const move_token& token) {
-    const unsigned char* t = token.first;
-    // Chosen by index rather than by a branch: captures come and go at
-    // random in a list.
-    const unsigned to = t[3] == 'x' ? 5 : 3;
-    return {t[1], t[2], t[to], t[to + 1]};
+// The four bytes of move_squares_of as squares.
+constexpr squares squares_of(std::uint32_t move) {
+    return {static_cast<unsigned char>(move), static_cast<unsigned char>(move >> 8),
+            static_cast<unsigned char>(move >> 16), static_cast<unsigned char>(move >> 24)};
 }
+
+// The move of a token (move_squares_of).
+constexpr squares move_squares(const move_token& token) { return squares_of(move_squares_of(token.kept)); }
 
 class record_reader {
 public:
@@ -68,8 +68,9 @@ public:
     record_reader& operator=(const record_reader&) = delete;
 
     // Hands `visit` every non-blank character of one board field, the first
-    // seven '/' included and the eighth not. `visit(c)` returns false to stop
-    // at c; nothing after c has been read then.
+    // seven '/' included and the eighth not, one at a time. `visit(c)`
+    // returns false to stop at c: then c is consumed, nothing after it is,
+    // and the record number stays as it was.
     template <class Visitor>
     field_result read_board_field(Visitor&& visit) {
         const unsigned char* p = next_;
@@ -95,89 +96,45 @@ public:
         }
     }
 
-    // The common case of a board field, for loops that take it in bulk: a
-    // field whose eighth '/' is already in the buffer, near enough, with
-    // fewer than 64 characters before it. Then `field` gives those
-    // characters, the blanks between them left out: in place when there
-    // are no blanks, else gathered into `copy`. Nothing is consumed yet and
-    // the result is true. Otherwise the result is false, and the field is
-    // for read_board_field. Either way nothing but this buffer is read.
-    using field_copy = std::array<unsigned char, 64>;
-    struct whole_field {
-        const unsigned char* begin;   // 64 bytes from here may be read
-        std::size_t length;           // the characters before the eighth '/'
-        const unsigned char* resume;  // the input after the eighth '/'
-    };
-    bool peek_whole_field(whole_field& field, field_copy& copy) const {
-        if (end_ - next_ >= 64) {
-            const byte_classes classes = classify_64(next_);
-            // The slashes before the first blank.
-            std::uint64_t slash = classes.slash & ((classes.blank & (0 - classes.blank)) - 1);
-            for (int k = 0; k < 7; ++k) slash &= slash - 1;
-            if (slash != 0) {
-                const auto length = static_cast<std::size_t>(std::countr_zero(slash));
-                field = {next_, length, next_ + length + 1};
-                return true;
-            }
-            // Blanks in the field, all within the 64 bytes: its runs of
-            // characters gathered into `copy`.
-            std::uint64_t eighth = classes.slash;
-            for (int k = 0; k < 7; ++k) eighth &= eighth - 1;
-            if (eighth != 0) {
-                const int stop = std::countr_zero(eighth);
-                std::uint64_t data = ~classes.blank & ((std::uint64_t{1} << stop) - 1);
-                std::size_t kept = 0;
-                while (data != 0) {
-                    const int start = std::countr_zero(data);
-                    const int run = std::countr_one(data >> start);  // below 64: bit 63 is clear
-                    std::memcpy(copy.data() + kept, next_ + start, static_cast<std::size_t>(run));
-                    kept += static_cast<std::size_t>(run);
-                    data &= ~(((std::uint64_t{1} << run) - 1) << start);
-                }
-                field = {copy.data(), kept, next_ + stop + 1};
-                return true;
-            }
+    // Reads one board field, offered whole first. When the field's
+    // characters, the blanks between them left out, are fewer than 64 and
+    // its eighth '/' is in the buffer within 256 bytes, `whole(chars,
+    // length)` is handed the `length` characters before the eighth '/', in
+    // place or gathered into a copy; 64 bytes from `chars` may be read, and
+    // they stay valid only during the call. When it returns true the field
+    // is taken: consumed with its eighth '/', and the result is complete.
+    // When it returns false, or the field was not offered, the field is read
+    // as read_board_field(each) reads it, from its first character.
+    template <class Whole, class Each>
+    field_result read_board_field(Whole&& whole, Each&& each) {
+        field_copy copy{};  // all of it set, since 64 bytes of it may be read
+        const unsigned char* chars;
+        std::size_t length;
+        const unsigned char* resume;
+        if (find_whole_field(copy, chars, length, resume) && whole(chars, length)) {
+            next_ = resume;
+            ++record_number_;
+            return field_result::complete;
         }
-        // A field over more than 64 bytes, or the end of the buffer near:
-        // gather the characters one by one, within a few lines' reach.
-        const unsigned char* p = next_;
-        const unsigned char* limit = end_ - next_ > 256 ? next_ + 256 : end_;
-        std::size_t kept = 0;
-        unsigned slashes = 0;
-        while (p != limit) {
-            const unsigned char c = *p++;
-            copy[kept] = c;
-            kept += is_blank(c) ? 0 : 1;
-            slashes += c == '/' ? 1 : 0;
-            if (slashes == 8) {
-                field = {copy.data(), kept - 1, p};
-                return true;
-            }
-            if (kept == copy.size()) return false;
-        }
-        return false;
-    }
-    // Consumes the field that peek_whole_field gave, and its eighth '/'; the
-    // record number grows by one.
-    void take_whole_field(const whole_field& field) {
-        next_ = field.resume;
-        ++record_number_;
+        return read_board_field(each);
     }
 
     // The commonest record of all: a board field with no blanks in it, its
-    // side character and its move token, on one line and within 64 bytes,
-    // which are classified once for all of them, and the line feed that ends
-    // the line in the buffer.
+    // side character and its move token, all within 64 bytes, which are
+    // classified once for all of them, and the line feed that ends the line
+    // in the buffer.
     struct whole_record {
-        whole_field field;  // in place: 64 bytes from field.begin may be read
+        const unsigned char* field;  // the field's characters, in the buffer: 64 bytes from here may be read
+        std::size_t length;          // the characters before the eighth '/', fewer than 64
         unsigned char side;
-        squares move;  // move_squares of the token
+        squares move;                 // move_squares of the token
         const unsigned char* resume;  // the input after the line feed
     };
 
     // Hands `visit` the whole records that follow one another from here, as
-    // peek_whole_field and read_plain_rest would give them, for as long as
-    // it returns true; the one it returns false for is not consumed. Each
+    // read_board_field and read_record_rest would read them, for as long as
+    // it returns true; the one it returns false for is not consumed. The
+    // record's pointers stay valid until the next call on the reader. Each
     // record taken counts as a board field read. Stops at the first record
     // that is not whole, or that comes too near the end of the buffer.
     // Returns the number taken.
@@ -186,8 +143,7 @@ public:
         const unsigned char* p = next_;
         std::size_t taken = 0;
         whole_record record;
-        // 64 bytes to look at, and 8 more for a token that starts at the last.
-        while (end_ - p >= 64 + 8 && find_whole_record(p, end_, record) && visit(record)) {
+        while (end_ - p >= look_ahead && find_whole_record(p, end_, record) && visit(record)) {
             p = record.resume;
             ++taken;
         }
@@ -196,72 +152,65 @@ public:
         return taken;
     }
 
-    // The common case of the rest of a record, for loops that take it in
-    // bulk: the side character, a move token that ends within the next 64
-    // bytes, and the rest of its line, all in the buffer. Then it reads them
-    // as read_side_char, read_move_token and skip_line_rest would, and the
-    // result is true. Otherwise nothing is consumed and the result is false.
-    bool read_plain_rest(unsigned char& side, move_token& token) {
-        // 64 bytes to look at, and 8 more for a token that starts at the last.
-        if (end_ - next_ < 64 + 8) return false;
-        const byte_classes classes = classify_64(next_);
-        const std::uint64_t data = ~classes.blank;
-        const std::uint64_t after_side = data & (data - 1);  // data after the side character
-        if (after_side == 0) return false;
-        const int token_start = std::countr_zero(after_side);
-        const std::uint64_t ends = classes.blank & (~std::uint64_t{0} << token_start);
-        if (ends == 0) return false;
-        const int token_end = std::countr_zero(ends);
-
-        side = next_[std::countr_zero(data)];
-        const int kept = token_end - token_start < 7 ? token_end - token_start : 7;
-        const std::uint64_t word = load_word(next_ + token_start) & ((std::uint64_t{1} << (8 * kept)) - 1);
-        for (unsigned i = 0; i < move_token::kept; ++i) {
-            token.first[i] = static_cast<unsigned char>(word >> (8 * i));
+    // After a complete board field: reads the side character, the move token
+    // and the rest of the line, as read_side_char, read_move_token and
+    // skip_line_rest do. Returns complete when both were there; otherwise
+    // what the input ended before, or after a failed read (read_error tells
+    // which), having consumed the input to its end.
+    rest_result read_record_rest(unsigned char& side, move_token& token) {
+        // Most records have all of it within 64 bytes of the buffer.
+        if (end_ - next_ >= look_ahead) {
+            const byte_classes classes = classify_64(next_);
+            rest_marks marks;
+            if (find_rest_marks(classes, 0, 0, marks)) {
+                take_rest(next_, marks, side, token);
+                const int line_end = line_end_after(classes, marks);
+                if (line_end < 64) {
+                    next_ += line_end + 1;
+                } else {
+                    next_ += marks.token_end;
+                    skip_line_rest();
+                }
+                return rest_result::complete;
+            }
         }
-        // The rest of the line starts with the blank after the token.
-        const std::uint64_t line_end = classes.line_feed & (~std::uint64_t{0} << token_end);
-        if (line_end != 0) {
-            next_ += std::countr_zero(line_end) + 1;
-        } else {
-            next_ += 64;
-            skip_line_rest();
-        }
-        return true;
+        if (read_side_char(side) == read_result::end_of_input) return rest_result::no_side;
+        if (read_move_token(token) == read_result::end_of_input) return rest_result::no_move;
+        skip_line_rest();
+        return rest_result::complete;
     }
 
     // The next non-blank character; exactly one is consumed after the blanks.
+    // At the end of the input, everything has been consumed.
     read_result read_side_char(unsigned char& side) {
         if (!skip_blanks()) return read_result::end_of_input;
         side = *next_++;
         return read_result::found;
     }
 
-    // The next run of non-blank characters. The blank that ends it is left
-    // in the input.
+    // The next run of non-blank characters, after the blanks before it. The
+    // blank that ends it is left in the input. At the end of the input,
+    // everything has been consumed and the token is empty.
     read_result read_move_token(move_token& token) {
+        token.kept = 0;
         if (!skip_blanks()) return read_result::end_of_input;
         if (end_ - next_ >= 8) {
-            // A token of up to seven characters, all in the buffer: its kept
-            // positions are the bytes of one word before the first blank.
-            std::uint64_t word = load_word(next_);
+            // A token of up to seven characters, all in the buffer, ends
+            // within one word.
+            const std::uint64_t word = load_word(next_);
             if (const std::uint64_t blank = blank_bytes_of(word)) {
-                const auto length = static_cast<unsigned>(std::countr_zero(blank)) / 8;
-                word &= ((blank & (0 - blank)) >> 7) - 1;  // the bytes before the blank
-                for (unsigned i = 0; i < move_token::kept; ++i) {
-                    token.first[i] = static_cast<unsigned char>(word >> (8 * i));
-                }
+                const int length = std::countr_zero(blank) / 8;
+                token.kept = token_word(word, length);
                 next_ += length;
                 return read_result::found;
             }
         }
-        std::memset(token.first, 0, sizeof token.first);
-        std::size_t length = 0;
+        unsigned length = 0;
         for (;;) {
             const unsigned char* p = next_;
             const unsigned char* end = end_;
             while (p != end && !is_blank(*p)) {
-                if (length < move_token::kept) token.first[length++] = *p;
+                if (length < 7) token.kept |= std::uint64_t{*p} << (8 * length++);
                 ++p;
             }
             next_ = p;
@@ -296,49 +245,108 @@ public:
     int read_error() const { return error_; }
 
 private:
-    // The whole record at `p`, if there is one, its line ending before
-    // `end`; 72 bytes from p may be read.
-    static bool find_whole_record(const unsigned char* p, const unsigned char* end, whole_record& record) {
-        const byte_classes classes = classify_64(p);
-        std::uint64_t slash = classes.slash & ((classes.blank & (0 - classes.blank)) - 1);
-        for (int k = 0; k < 7; ++k) slash &= slash - 1;
-        if (slash == 0) return false;
-        const int length = std::countr_zero(slash);  // below the first blank
-        if (length == 63) return false;
-        record.field = {p, static_cast<std::size_t>(length), p + length + 1};
-        if (find_rest(p, classes, length + 1, end, record)) return true;
-        // A long field: the rest of the record in the next 64 bytes.
-        const unsigned char* rest = p + length + 1;
-        return end - rest >= 64 + 8 && find_rest(rest, classify_64(rest), 0, end, record);
+    // The bulk paths look at 64 bytes, and 8 more for a token that starts
+    // at the last of them.
+    static constexpr std::ptrdiff_t look_ahead = 64 + 8;
+
+    using field_copy = std::array<unsigned char, 64>;
+
+    // The field from next_ as read_board_field(whole, each) offers it: true,
+    // with its characters, their number and the input after its eighth '/',
+    // for a field of fewer than 64 characters whose eighth '/' lies within
+    // the next four blocks of 64 bytes of the buffer. The characters are in
+    // place when no blank comes before the eighth '/', else gathered into
+    // `copy`.
+    bool find_whole_field(field_copy& copy, const unsigned char*& chars, std::size_t& length,
+                          const unsigned char*& resume) const {
+        const unsigned char* p = next_;
+        if (end_ - p < 64) return false;
+        byte_classes classes = classify_64(p);
+        if (const std::uint64_t eighth = eighth_slash_before(classes.slash, classes.blank)) {
+            chars = p;
+            length = static_cast<std::size_t>(std::countr_zero(eighth));
+            resume = p + length + 1;
+            return true;
+        }
+        // Blanks in the field: its runs of characters gathered, 64 bytes of
+        // input at a time.
+        std::size_t kept = 0;
+        int slashes_left = 8;
+        for (int block = 0;;) {
+            const std::uint64_t eighth = from_nth_bit(classes.slash, slashes_left);
+            const std::uint64_t data = ~classes.blank & below_lowest(eighth);
+            if (kept + static_cast<std::size_t>(std::popcount(data)) >= copy.size()) return false;
+            for (std::uint64_t left = data; left != 0;) {
+                const int start = std::countr_zero(left);
+                const int run = std::countr_one(left >> start);  // within `left`, so start + run <= 64
+                std::memcpy(copy.data() + kept, p + start, static_cast<std::size_t>(run));
+                kept += static_cast<std::size_t>(run);
+                left &= run + start < 64 ? from_bit(run + start) : 0;
+            }
+            if (eighth != 0) {
+                chars = copy.data();
+                length = kept;
+                resume = p + std::countr_zero(eighth) + 1;
+                return true;
+            }
+            slashes_left -= std::popcount(classes.slash);
+            p += 64;
+            if (++block == 4 || end_ - p < 64) return false;
+            classes = classify_64(p);
+        }
     }
 
-    // The side character, the move token and the end of the line, all on
-    // one line, from byte `start` of the 64 bytes at `p`, which `classes`
-    // describes. The line may end further on, before `end`.
-    static bool find_rest(const unsigned char* p, const byte_classes& classes, int start,
-                          const unsigned char* end, whole_record& record) {
-        // The record ends at its first line feed, and the next one starts
-        // after it. Everything else is checked against that, so that finding
-        // the next record waits for little but this one's line feed.
-        const int line_end = std::countr_zero(classes.line_feed);  // 64 when it is further on
-        const std::uint64_t before_line_end = line_end < 64 ? (std::uint64_t{1} << line_end) - 1 : ~std::uint64_t{0};
-        const std::uint64_t data = ~classes.blank & before_line_end & (~std::uint64_t{0} << start);
-        const std::uint64_t after_side = data & (data - 1);
-        if (after_side == 0) return false;
-        const int token_start = std::countr_zero(after_side);
-        // A blank ends the token, at line_end at the latest.
-        const std::uint64_t token_ends = classes.blank & (~std::uint64_t{0} << token_start);
-        if (token_ends == 0) return false;
-        const int token_end = std::countr_zero(token_ends);
+    // The whole record at `p`, if there is one, its line ending before
+    // `end`; look_ahead bytes from p may be read.
+    static bool find_whole_record(const unsigned char* p, const unsigned char* end, whole_record& record) {
+        const byte_classes classes = classify_64(p);
+        const std::uint64_t eighth = eighth_slash_before(classes.slash, classes.blank);
+        if (eighth == 0) return false;
+        const int length = std::countr_zero(eighth);
+        // The rest starts after the '/', which must leave a byte of the 64
+        // to start from (from_bit(64) would be a shift by 64).
+        if (length == 63) return false;
+        record.field = p;
+        record.length = static_cast<std::size_t>(length);
+        rest_marks marks;
+        // The side and the token on the field's line, so that the line's end
+        // is known early (below).
+        if (find_rest_marks(classes, length + 1, classes.line_feed, marks)) {
+            take_rest(p, marks, record);
+            // The field holds no blank, so the first line feed of the 64
+            // bytes is the one that ends the record's line: found without
+            // waiting for the field's end, so that finding the next record
+            // waits for little but this one's line feed.
+            const int first_line_feed = std::countr_zero(classes.line_feed);
+            if (first_line_feed < 64) {
+                record.resume = p + first_line_feed + 1;
+                return true;
+            }
+            return find_line_end(p, classes, marks, end, record);
+        }
+        // A long field: the rest of the record in the next 64 bytes.
+        const unsigned char* rest = p + length + 1;
+        if (end - rest < look_ahead) return false;
+        const byte_classes rest_classes = classify_64(rest);
+        if (!find_rest_marks(rest_classes, 0, rest_classes.line_feed, marks)) return false;
+        take_rest(rest, marks, record);
+        return find_line_end(rest, rest_classes, marks, end, record);
+    }
 
-        record.side = p[std::countr_zero(data)];
-        // The token's first seven positions as the bytes of a word, NUL
-        // past its end; then move_squares on them.
-        const int kept = token_end - token_start < 7 ? token_end - token_start : 7;
-        const std::uint64_t word = load_word(p + token_start) & ((std::uint64_t{1} << (8 * kept)) - 1);
-        const unsigned to = (word >> 24 & 0xff) == 'x' ? 5 : 3;
-        const std::uint64_t move = (word >> 8 & 0xffff) | (word >> (8 * to) & 0xffff) << 16;
-        for (unsigned i = 0; i < 4; ++i) record.move[i] = static_cast<unsigned char>(move >> (8 * i));
+    // The side character and the move of the record whose marks in the 64
+    // bytes at `p` these are; look_ahead bytes from p may be read.
+    static void take_rest(const unsigned char* p, const rest_marks& marks, whole_record& record) {
+        move_token token;
+        take_rest(p, marks, record.side, token);
+        record.move = move_squares(token);
+    }
+
+    // The input after the line feed that ends the line of the record whose
+    // marks in the 64 bytes at `p`, of these classes, these are, if it
+    // comes before `end`.
+    static bool find_line_end(const unsigned char* p, const byte_classes& classes, const rest_marks& marks,
+                              const unsigned char* end, whole_record& record) {
+        const int line_end = line_end_after(classes, marks);
         if (line_end < 64) {
             record.resume = p + line_end + 1;
             return true;
@@ -348,6 +356,13 @@ private:
         if (lf == nullptr) return false;
         record.resume = static_cast<const unsigned char*>(lf) + 1;
         return true;
+    }
+
+    // The side character and the token that `marks` found in the 64 bytes
+    // at `p`; look_ahead bytes from p may be read.
+    static void take_rest(const unsigned char* p, const rest_marks& marks, unsigned char& side, move_token& token) {
+        side = p[marks.side];
+        token.kept = token_word(load_word(p + marks.token_begin), marks.token_end - marks.token_begin);
     }
 
     // Leaves next_ at a non-blank character; false at the end of the input.
