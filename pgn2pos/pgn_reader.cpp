@@ -253,6 +253,15 @@ pgn_reader::token_kind pgn_reader::read_token(event& out) {
 }
 
 event pgn_reader::next() {
+    const event e = next_event();
+    if (read_error_ == 0) return e;
+    // Whatever a failed read broke off is not given out as if it were whole.
+    if (read_failure_told_) return event{event_kind::end_of_input, line_, {}, {}, false};
+    read_failure_told_ = true;
+    return event{event_kind::read_failed, line_, {}, {}, false};
+}
+
+event pgn_reader::next_event() {
     if (held_ready_) {
         held_ready_ = false;
         return held_;
@@ -263,10 +272,6 @@ event pgn_reader::next() {
         at_line_start_ = false;
         if (c < 0) {
             at_line_start_ = line_start;
-            if (read_error_ != 0 && !read_failure_told_) {
-                read_failure_told_ = true;
-                return event{event_kind::read_failed, line_, {}, {}, false};
-            }
             return event{event_kind::end_of_input, line_, {}, {}, false};
         }
         switch (c) {

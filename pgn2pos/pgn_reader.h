@@ -68,6 +68,7 @@ private:
     enum class state : std::uint8_t { between_games, tags, movetext };
     enum class token_kind : std::uint8_t { skipped, number, result, move };
 
+    event next_event();
     bool refill();
     int get() {
         if (pos_ == end_ && !refill()) return -1;
