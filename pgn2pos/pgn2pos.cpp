@@ -39,9 +39,10 @@ unsigned char* put_text(unsigned char* out, std::string_view text) {
 // game and move numbers of 20 digits each, a SAN of 8, and the words.
 constexpr std::size_t max_record = 72 + 3 + 10 + 6 + 20 + 2 + 20 + 4 + 8 + 1;
 
-// A line of diagnostics, built in place and cut at its capacity.
+// A line of diagnostics, built in place. Its capacity holds the longest:
+// the words, two numbers and a tag value of 255 bytes written as \xNN each.
 struct message {
-    char bytes[512];
+    char bytes[2048];
     std::size_t size = 0;
 
     void add(std::string_view text) {

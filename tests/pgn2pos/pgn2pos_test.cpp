@@ -36,6 +36,12 @@ std::string e4(int g) {
     return "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w Pe2e4 game " + std::to_string(g) + ", 1. e4\n";
 }
 
+std::string repeated(std::string_view text, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += text;
+    return s;
+}
+
 struct run_case {
     const char* name;
     std::string input;
@@ -141,6 +147,8 @@ TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
          {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"4k3/8/8/8/8/8/8/r3K3 b - - 0 1\": side not to move in check\n"}},
         {"FEN tag too long", "[FEN \"" + std::string(300, '1') + "\"]\n1. e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"" + std::string(255, '1') + "...\": too long\n"}},
+        {"FEN tag too long, of bytes written escaped", "[FEN \"" + std::string(300, '\xaf') + "\"]\n1. e4" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"" + repeated("\\xaf", 255) + "...\": too long\n"}},
         {"unsupported variant", "[Variant \"Chess960\"]\n1. e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unsupported variant \"Chess960\"\n"}},
         {"unreadable tag", "[Event]\n1. e4" + ok_game, {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
