@@ -31,6 +31,8 @@ struct attack_tables {
     bitboard ray[8][64];   // the squares from the square to the edge, the square excluded
     bitboard between[64][64];  // the squares strictly between two squares on a line, or none
     bitboard line[64][64];     // the whole line through two squares on a line, or none
+    bitboard bishop_reach[64];  // a bishop's squares on an empty board
+    bitboard rook_reach[64];    // a rook's squares on an empty board
 };
 
 constexpr bool on_board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
@@ -64,6 +66,11 @@ constexpr attack_tables make_attack_tables() {
                 passed |= bit(to);
             }
             t.ray[d][sq] = passed;
+            if (d == north || d == east || d == south || d == west) {
+                t.rook_reach[sq] |= passed;
+            } else {
+                t.bishop_reach[sq] |= passed;
+            }
         }
     }
     for (int sq = 0; sq < 64; ++sq) {
@@ -111,6 +118,24 @@ inline bitboard attackers(const position& pos, int sq, bitboard occupied, color 
                   (rook_attacks(sq, occupied) & straight));
 }
 
+// Whether a piece of `by` attacks `sq` with the board occupied as
+// `occupied`: the same question as attackers(), answered with the cheap
+// tests first and a slider's rays followed only when one stands on a line
+// through the square.
+inline bool attacked(const position& pos, int sq, bitboard occupied, color by) {
+    const bitboard own = pos.by_color[by];
+    if (own & ((tables.pawn[by ^ 1][sq] & pos.by_kind[pawn]) | (tables.knight[sq] & pos.by_kind[knight]) |
+               (tables.king[sq] & pos.by_kind[king]))) {
+        return true;
+    }
+    const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[sq];
+    const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[sq];
+    for (bitboard s = diagonal | straight; s; s &= s - 1) {
+        if (!(tables.between[sq][std::countr_zero(s)] & occupied)) return true;
+    }
+    return false;
+}
+
 inline int king_square(const position& pos, color c) {
     return std::countr_zero(pos.by_color[c] & pos.by_kind[king]);
 }
@@ -124,9 +149,15 @@ inline int king_square(const position& pos, color c) {
 // square after a double step and for reading it from FEN.
 bool en_passant_allowed(const position& pos, int from, int to);
 
+// The kinds of piece asked for, as a set of bits.
+constexpr unsigned kind_bit(piece_kind k) { return 1u << k; }
+constexpr unsigned all_kinds = 0x7e;
+
 // Writes the legal moves of the side to move at `out`, which has room for
-// move_list::max_moves, and returns their number.
-int generate_moves(const position& pos, move* out);
+// move_list::max_moves, and returns their number: those of the pieces of
+// `kinds` to the squares of `to_mask` (all of them with ~0 and all_kinds),
+// in an order fixed by the position. Castling is the king's move to g or c.
+int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds);
 
 // Whether the side to move has a legal move (stops at the first found).
 bool has_legal_move(const position& pos);

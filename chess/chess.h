@@ -116,22 +116,43 @@ void make_move(position& pos, const move& m);
 std::size_t write_placement(const position& pos, char* out);
 
 // Reading a move in SAN (or one of the long forms e2e4, e2-e4, Ng1f3,
-// Ng1-f3, e7e8q, exd6e.p.; suffixes + # ! ? !! ?? !? ?! allowed).
+// Ng1-f3, e7e8q, exd6e.p.; any run of the suffixes + # ! ? such as !!, ?!
+// or +! allowed).
 enum san_result : std::uint8_t {
     san_ok = 0,
     san_unreadable,  // not a move in any notation read here
     san_illegal,     // names no legal move
     san_ambiguous,   // names more than one legal move
 };
+//
+// Reads `text` (all of it: no blanks around it) as a move of the side to
+// move. On san_ok `out` is the one legal move it names; otherwise `out` is
+// unchanged. Letters: K Q R B N (P allowed) for the piece, a file, a rank or
+// both to tell it from others, an optional x (a capture written without it,
+// or a quiet move with it, still names its move), the square, and for a
+// promotion =Q or Q (lowercase too). A pawn named without its file moves
+// straight on; a king's move to g or c names castling only with its
+// from-square (Ke1g1, e1g1). Without a promotion letter a move to the last
+// rank names all four promotions, so it is ambiguous.
+//
+// This form generates only the moves that the text can name, and is the
+// fast way to read a single move.
 san_result read_san(const position& pos, std::string_view text, move& out);
-// The same with the position's legal moves already generated, so that a
-// caller that reads and then writes a move generates them once.
+// The same with the position's legal moves already generated (legal_moves
+// of `pos`), for a caller that has them anyway.
 san_result read_san(const position& pos, const move_list& legal, std::string_view text, move& out);
 
-// Writes a legal move as canonical SAN (minimal disambiguation, '+' for
-// check, '#' for mate) into `out`, which must have room for 8 bytes.
-// Returns the number of bytes written.
+// Writes a legal move of `pos` as canonical SAN into `out`, which must have
+// room for 8 bytes, and returns the number of bytes written (no NUL): the
+// piece letter, the file if it tells the move from the same piece kind's
+// other moves to the square, else the rank, else both; x for a capture (a
+// pawn's with its file); =Q for a promotion; O-O and O-O-O; '+' for check,
+// '#' for mate (whose test generates the legal replies only after a check).
+//
+// This form generates only the moves needed for the disambiguation, and is
+// the fast way to write a single move.
 std::size_t write_san(const position& pos, const move& m, char* out);
+// The same with the position's legal moves (legal_moves of `pos`).
 std::size_t write_san(const position& pos, const move_list& legal, const move& m, char* out);
 
 // The number of leaf nodes of the legal move tree to `depth`.

@@ -3,6 +3,8 @@
 // checker and the squares between it and the king) and, for a pinned piece,
 // along its pin line; castling and en passant by their own tests.
 #include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "chess/board.h"
 #include "chess/chess.h"
@@ -16,62 +18,68 @@ namespace {
 
 constexpr piece_kind promotion_order[4] = {queen, rook, bishop, knight};
 
+// Writes moves into a move_list's array. Each move is put down as one
+// 8-byte store of its seven fields (from, to, kind, captured, promotion,
+// en_passant, castling, in the order of the struct), the eighth byte landing
+// on the next slot, which a later move overwrites or nobody reads; the array
+// has room for it, since no position has max_moves moves.
+static_assert(sizeof(move) == 7 && offsetof(move, castling) == 6);
 struct emitter {
     const position& pos;
     move* out;
     int count = 0;
 
-    void add(int from, int to, piece_kind kind) {
-        move& m = out[count++];
-        m.from = static_cast<square>(from);
-        m.to = static_cast<square>(to);
-        m.kind = kind;
-        m.captured = pos.kind_at[to];
-        m.promotion = no_kind;
-        m.en_passant = false;
-        m.castling = false;
+    static std::uint64_t fields(int from, int to, piece_kind kind, piece_kind captured) {
+        return static_cast<std::uint64_t>(from) | static_cast<std::uint64_t>(to) << 8 |
+               static_cast<std::uint64_t>(kind) << 16 | static_cast<std::uint64_t>(captured) << 24;
     }
+    void put(std::uint64_t value) {
+        std::memcpy(reinterpret_cast<unsigned char*>(out) + sizeof(move) * static_cast<unsigned>(count), &value, 8);
+        ++count;
+    }
+    void add(int from, int to, piece_kind kind) { put(fields(from, to, kind, pos.kind_at[to])); }
     void add_all(int from, bitboard targets, piece_kind kind) {
         for (; targets; targets &= targets - 1) add(from, std::countr_zero(targets), kind);
     }
     void add_pawn(int from, int to) {
+        const std::uint64_t plain = fields(from, to, pawn, pos.kind_at[to]);
         if (bit(to) & (board::rank_1 | board::rank_8)) {
-            for (piece_kind p : promotion_order) {
-                add(from, to, pawn);
-                out[count - 1].promotion = p;
-            }
+            for (piece_kind p : promotion_order) put(plain | static_cast<std::uint64_t>(p) << 32);
         } else {
-            add(from, to, pawn);
+            put(plain);
         }
     }
-    void add_special(int from, int to, bool en_passant) {
-        add(from, to, en_passant ? pawn : king);
-        move& m = out[count - 1];
-        m.en_passant = en_passant;
-        m.castling = !en_passant;
-        if (en_passant) m.captured = pawn;
+    // Pawn moves to the squares of `targets`, each from `distance` behind.
+    void add_pawns(bitboard targets, int distance) {
+        for (bitboard t = targets & ~(board::rank_1 | board::rank_8); t; t &= t - 1) {
+            const int to = std::countr_zero(t);
+            put(fields(to - distance, to, pawn, pos.kind_at[to]));
+        }
+        for (bitboard t = targets & (board::rank_1 | board::rank_8); t; t &= t - 1) {
+            const int to = std::countr_zero(t);
+            add_pawn(to - distance, to);
+        }
     }
+    void add_en_passant(int from, int to) { put(fields(from, to, pawn, pawn) | std::uint64_t{1} << 40); }
+    void add_castling(int from, int to) { put(fields(from, to, king, no_kind) | std::uint64_t{1} << 48); }
 };
 
 // The castling moves: the right, empty squares between king and rook, and
 // the king's squares on the way and at the end unattacked (the king is not
 // in check here). A right implies king and rook on their squares.
-void add_castling(const position& pos, emitter& e, bitboard occupied) {
+void add_castling(const position& pos, emitter& e, bitboard occupied, bitboard to_mask) {
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
     const int base = us == white ? 0 : 56;
     const std::uint8_t short_right = us == white ? white_short : black_short;
     const std::uint8_t long_right = us == white ? white_long : black_long;
-    const bitboard all = ~bitboard{0};
-    if ((pos.castling & short_right) && !(occupied & (bit(base + 5) | bit(base + 6))) &&
-        !board::attackers(pos, base + 5, occupied, them, all) &&
-        !board::attackers(pos, base + 6, occupied, them, all)) {
-        e.add_special(base + 4, base + 6, false);
+    if ((pos.castling & short_right) && (to_mask & bit(base + 6)) && !(occupied & (bit(base + 5) | bit(base + 6))) &&
+        !board::attacked(pos, base + 5, occupied, them) && !board::attacked(pos, base + 6, occupied, them)) {
+        e.add_castling(base + 4, base + 6);
     }
-    if ((pos.castling & long_right) && !(occupied & (bit(base + 1) | bit(base + 2) | bit(base + 3))) &&
-        !board::attackers(pos, base + 3, occupied, them, all) &&
-        !board::attackers(pos, base + 2, occupied, them, all)) {
-        e.add_special(base + 4, base + 2, false);
+    if ((pos.castling & long_right) && (to_mask & bit(base + 2)) && !(occupied & (bit(base + 1) | bit(base + 2) | bit(base + 3))) &&
+        !board::attacked(pos, base + 3, occupied, them) && !board::attacked(pos, base + 2, occupied, them)) {
+        e.add_castling(base + 4, base + 2);
     }
 }
 
@@ -94,7 +102,7 @@ bool en_passant_allowed(const position& pos, int from, int to) {
     return !attackers(pos, king_square(pos, us), after, them, ~bit(taken));
 }
 
-int generate_moves(const position& pos, move* out) {
+int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
     emitter e{pos, out};
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
@@ -102,31 +110,38 @@ int generate_moves(const position& pos, move* out) {
     const bitboard other = pos.by_color[them];
     const bitboard occupied = own | other;
     const int k = king_square(pos, us);
-    const bitboard all = ~bitboard{0};
 
-    const bitboard checkers = attackers(pos, k, occupied, them, all);
-    const bitboard without_king = occupied ^ bit(k);
-    for (bitboard t = tables.king[k] & ~own; t; t &= t - 1) {
-        const int to = std::countr_zero(t);
-        if (!attackers(pos, to, without_king, them, all)) e.add(k, to, king);
+    // The checkers and the pinned pieces at once: every enemy slider on a
+    // line through the king checks it with nothing between them, and pins
+    // an own piece that stands alone between them.
+    const bitboard diagonal = other & (pos.by_kind[bishop] | pos.by_kind[queen]);
+    const bitboard straight = other & (pos.by_kind[rook] | pos.by_kind[queen]);
+    bitboard checkers = other & ((tables.pawn[us][k] & pos.by_kind[pawn]) | (tables.knight[k] & pos.by_kind[knight]));
+    bitboard pinned = 0;
+    for (bitboard s = (tables.bishop_reach[k] & diagonal) | (tables.rook_reach[k] & straight); s; s &= s - 1) {
+        const int sniper = std::countr_zero(s);
+        const bitboard between = tables.between[k][sniper] & occupied;
+        if (!between) {
+            checkers |= bit(sniper);
+        } else if (!(between & (between - 1)) && (between & own)) {
+            pinned |= between;
+        }
+    }
+
+    if (kinds & kind_bit(king)) {
+        const bitboard without_king = occupied ^ bit(k);
+        for (bitboard t = tables.king[k] & ~own & to_mask; t; t &= t - 1) {
+            const int to = std::countr_zero(t);
+            if (!attacked(pos, to, without_king, them)) e.add(k, to, king);
+        }
     }
     if (checkers & (checkers - 1)) return e.count;
 
-    bitboard target = ~own;
+    bitboard target = ~own & to_mask;
     if (checkers) {
-        target = tables.between[k][std::countr_zero(checkers)] | checkers;
-    } else {
-        add_castling(pos, e, occupied);
-    }
-
-    // The pinned pieces: own pieces alone between the king and an enemy
-    // slider that sees the king through them.
-    const bitboard diagonal = other & (pos.by_kind[bishop] | pos.by_kind[queen]);
-    const bitboard straight = other & (pos.by_kind[rook] | pos.by_kind[queen]);
-    bitboard pinned = 0;
-    for (bitboard s = (bishop_attacks(k, other) & diagonal) | (rook_attacks(k, other) & straight); s; s &= s - 1) {
-        const bitboard between = tables.between[k][std::countr_zero(s)] & occupied;
-        if (!(between & (between - 1)) && (between & own)) pinned |= between;
+        target &= tables.between[k][std::countr_zero(checkers)] | checkers;
+    } else if ((kinds & kind_bit(king)) && (pos.castling & (us == white ? 3 : 12))) {
+        add_castling(pos, e, occupied, to_mask);
     }
 
     auto allowed = [&](int from, bitboard moves) {
@@ -135,26 +150,55 @@ int generate_moves(const position& pos, move* out) {
         return moves;
     };
 
-    for (bitboard b = own & pos.by_kind[knight] & ~pinned; b; b &= b - 1) {
-        const int from = std::countr_zero(b);
-        e.add_all(from, tables.knight[from] & target, knight);
+    if (kinds & kind_bit(knight)) {
+        for (bitboard b = own & pos.by_kind[knight] & ~pinned; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            e.add_all(from, tables.knight[from] & target, knight);
+        }
     }
-    for (bitboard b = own & pos.by_kind[bishop]; b; b &= b - 1) {
-        const int from = std::countr_zero(b);
-        e.add_all(from, allowed(from, bishop_attacks(from, occupied)), bishop);
+    if (kinds & kind_bit(bishop)) {
+        for (bitboard b = own & pos.by_kind[bishop]; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            e.add_all(from, allowed(from, bishop_attacks(from, occupied)), bishop);
+        }
     }
-    for (bitboard b = own & pos.by_kind[rook]; b; b &= b - 1) {
-        const int from = std::countr_zero(b);
-        e.add_all(from, allowed(from, rook_attacks(from, occupied)), rook);
+    if (kinds & kind_bit(rook)) {
+        for (bitboard b = own & pos.by_kind[rook]; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            e.add_all(from, allowed(from, rook_attacks(from, occupied)), rook);
+        }
     }
-    for (bitboard b = own & pos.by_kind[queen]; b; b &= b - 1) {
-        const int from = std::countr_zero(b);
-        e.add_all(from, allowed(from, bishop_attacks(from, occupied) | rook_attacks(from, occupied)), queen);
+    if (kinds & kind_bit(queen)) {
+        for (bitboard b = own & pos.by_kind[queen]; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            e.add_all(from, allowed(from, bishop_attacks(from, occupied) | rook_attacks(from, occupied)), queen);
+        }
     }
+    if (!(kinds & kind_bit(pawn))) return e.count;
 
+    // Pawns not pinned, all at once: the steps of one and two squares and
+    // the captures to either side, each set with its distance.
+    const bitboard pawns = own & pos.by_kind[pawn];
+    const bitboard free = pawns & ~pinned;
+    const bitboard empty = ~occupied;
+    constexpr bitboard file_a = 0x0101010101010101ULL, file_h = file_a << 7;
+    if (us == white) {
+        const bitboard one = (free << 8) & empty;
+        e.add_pawns(one & target, 8);
+        e.add_pawns(((one & (rank_1 << 16)) << 8) & empty & target, 16);
+        e.add_pawns(((free & ~file_a) << 7) & other & target, 7);
+        e.add_pawns(((free & ~file_h) << 9) & other & target, 9);
+    } else {
+        const bitboard one = (free >> 8) & empty;
+        e.add_pawns(one & target, -8);
+        e.add_pawns(((one & (rank_8 >> 16)) >> 8) & empty & target, -16);
+        e.add_pawns(((free & ~file_a) >> 9) & other & target, -9);
+        e.add_pawns(((free & ~file_h) >> 7) & other & target, -7);
+    }
+    // Pinned pawns one by one, along their pin lines.
     const int forward = us == white ? 8 : -8;
     const int start_rank = us == white ? 1 : 6;
-    for (bitboard b = own & pos.by_kind[pawn]; b; b &= b - 1) {
+    for (bitboard b = pawns & pinned; b; b &= b - 1) {
         const int from = std::countr_zero(b);
         bitboard moves = tables.pawn[us][from] & other;
         const int one = from + forward;
@@ -163,9 +207,11 @@ int generate_moves(const position& pos, move* out) {
             if (rank_of(from) == start_rank && !(occupied & bit(one + forward))) moves |= bit(one + forward);
         }
         for (bitboard t = allowed(from, moves); t; t &= t - 1) e.add_pawn(from, std::countr_zero(t));
-        if (pos.en_passant != no_square && (tables.pawn[us][from] & bit(pos.en_passant)) &&
-            en_passant_allowed(pos, from, pos.en_passant)) {
-            e.add_special(from, pos.en_passant, true);
+    }
+    if (pos.en_passant != no_square && (to_mask & bit(pos.en_passant))) {
+        for (bitboard b = tables.pawn[them][pos.en_passant] & pawns; b; b &= b - 1) {
+            const int from = std::countr_zero(b);
+            if (en_passant_allowed(pos, from, pos.en_passant)) e.add_en_passant(from, pos.en_passant);
         }
     }
     return e.count;
@@ -173,17 +219,16 @@ int generate_moves(const position& pos, move* out) {
 
 bool has_legal_move(const position& pos) {
     move_list list;
-    return generate_moves(pos, list.moves) > 0;
+    return generate_moves(pos, list.moves, ~bitboard{0}, board::all_kinds) > 0;
 }
 
 }  // namespace board
 
-void legal_moves(const position& pos, move_list& out) { out.count = board::generate_moves(pos, out.moves); }
+void legal_moves(const position& pos, move_list& out) { out.count = board::generate_moves(pos, out.moves, ~bitboard{0}, board::all_kinds); }
 
 bool in_check(const position& pos) {
     const bitboard occupied = pos.by_color[white] | pos.by_color[black];
-    return board::attackers(pos, board::king_square(pos, pos.side), occupied, static_cast<color>(pos.side ^ 1),
-                            ~bitboard{0}) != 0;
+    return board::attacked(pos, board::king_square(pos, pos.side), occupied, static_cast<color>(pos.side ^ 1));
 }
 
 namespace {
@@ -191,7 +236,7 @@ namespace {
 std::uint64_t count_leaves(const position& pos, int depth) {
     move_list list;
     const move* buffer = list.moves;
-    const int n = board::generate_moves(pos, list.moves);
+    const int n = board::generate_moves(pos, list.moves, ~bitboard{0}, board::all_kinds);
     if (depth == 1) return static_cast<std::uint64_t>(n);
     std::uint64_t total = 0;
     for (int i = 0; i < n; ++i) {

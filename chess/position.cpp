@@ -170,7 +170,7 @@ fen_result read_fen(std::string_view fen, position& out) {
 
     const color other = static_cast<color>(out.side ^ 1);
     const bitboard occupied = out.by_color[white] | out.by_color[black];
-    if (board::attackers(out, board::king_square(out, other), occupied, out.side, ~bitboard{0})) {
+    if (board::attacked(out, board::king_square(out, other), occupied, out.side)) {
         return fen_opponent_in_check;
     }
 
@@ -211,22 +211,65 @@ const char* fen_result_text(fen_result result) {
     return "unknown result";
 }
 
+// For each way of occupying a rank (bit f for file f): the rank's text with
+// the digits of its empty runs in place and the pieces' places left open,
+// its length, and where each occupied file's letter goes.
+struct rank_layout {
+    char text[8];
+    std::uint8_t place[8];
+    std::uint8_t length;
+};
+struct rank_layouts {
+    rank_layout of[256];
+};
+constexpr rank_layouts make_rank_layouts() {
+    rank_layouts t{};
+    for (int occupied = 0; occupied < 256; ++occupied) {
+        rank_layout& r = t.of[occupied];
+        int at = 0, empty = 0;
+        for (int f = 0; f < 8; ++f) {
+            if (occupied & (1 << f)) {
+                if (empty) r.text[at++] = static_cast<char>('0' + empty);
+                empty = 0;
+                r.place[f] = static_cast<std::uint8_t>(at);
+                r.text[at++] = 0;  // the letter goes here
+            } else {
+                ++empty;
+            }
+        }
+        if (empty) r.text[at++] = static_cast<char>('0' + empty);
+        r.length = static_cast<std::uint8_t>(at);
+    }
+    return t;
+}
+constexpr rank_layouts layouts = make_rank_layouts();
+
 std::size_t write_placement(const position& pos, char* out) {
+    // Each rank's text is put down whole from its layout (the eight bytes
+    // stay within the 72: a rank starts at most 9 bytes a rank down), then
+    // the letters of its pieces in their places.
+    const bitboard occupied = pos.by_color[white] | pos.by_color[black];
     char* p = out;
     for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const int sq = board::square_at(file, rank);
-            const piece_kind k = pos.kind_at[sq];
-            if (k == no_kind) {
-                ++empty;
-                continue;
-            }
-            if (empty) *p++ = static_cast<char>('0' + empty);
-            empty = 0;
-            *p++ = piece_letters[(pos.by_color[black] >> sq) & 1][k];
+        const unsigned row = static_cast<unsigned>(occupied >> (rank * 8)) & 0xff;
+        const rank_layout& layout = layouts.of[row];
+        // The eight bytes gathered in a word and stored at once (the word's
+        // bytes in memory order on a little-endian machine, else one by one).
+        std::uint64_t text;
+        std::memcpy(&text, layout.text, 8);
+        for (unsigned r = row; r; r &= r - 1) {
+            const int f = std::countr_zero(r);
+            const int sq = rank * 8 + f;
+            const auto letter = static_cast<unsigned char>(
+                piece_letters[(pos.by_color[black] >> sq) & 1][pos.kind_at[sq]]);
+            text |= std::uint64_t{letter} << (8 * layout.place[f]);
         }
-        if (empty) *p++ = static_cast<char>('0' + empty);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &text, 8);
+        } else {
+            for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(text >> (8 * i));
+        }
+        p += layout.length;
         *p++ = '/';
     }
     return static_cast<std::size_t>(p - out);

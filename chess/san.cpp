@@ -118,71 +118,104 @@ bool matches(const move_pattern& p, const move& m) {
     return true;
 }
 
-}  // namespace
-
-san_result read_san(const position& pos, const move_list& legal, std::string_view text, move& out) {
-    move_pattern p;
-    if (!read_pattern(text, p)) return san_unreadable;
-    int found = 0;
-    for (int i = 0; i < legal.count; ++i) {
-        if (matches(p, legal.moves[i])) {
-            if (found++) return san_ambiguous;
-            out = legal.moves[i];
+// The one move of `moves` (count of them) that the pattern names.
+san_result find_named(const move_pattern& p, const move* moves, int count, move& out) {
+    const move* named = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (matches(p, moves[i])) {
+            if (named) return san_ambiguous;
+            named = &moves[i];
         }
     }
-    (void)pos;
-    return found ? san_ok : san_illegal;
+    if (!named) return san_illegal;
+    out = *named;
+    return san_ok;
 }
 
-san_result read_san(const position& pos, std::string_view text, move& out) {
-    move_list legal;
-    legal_moves(pos, legal);
-    return read_san(pos, legal, text, out);
-}
-
-std::size_t write_san(const position& pos, const move_list& legal, const move& m, char* out) {
-    char* p = out;
+// Writes the move's letters without the check or mate sign. `moves` holds
+// at least every legal move of the same kind to the same square.
+char* write_move_letters(const move& m, const move* moves, int count, char* p) {
     if (m.castling) {
         const char* text = board::file_of(m.to) == 6 ? "O-O" : "O-O-O";
         while (*text) *p++ = *text++;
+        return p;
+    }
+    if (m.kind == pawn) {
+        if (m.captured != no_kind) *p++ = static_cast<char>('a' + board::file_of(m.from));
     } else {
-        if (m.kind == pawn) {
-            if (m.captured != no_kind) *p++ = static_cast<char>('a' + board::file_of(m.from));
-        } else {
-            *p++ = kind_letters[m.kind];
-            if (m.kind != king) {
-                bool other = false, same_file = false, same_rank = false;
-                for (int i = 0; i < legal.count; ++i) {
-                    const move& o = legal.moves[i];
-                    if (o.to != m.to || o.kind != m.kind || o.from == m.from) continue;
-                    other = true;
-                    same_file |= board::file_of(o.from) == board::file_of(m.from);
-                    same_rank |= board::rank_of(o.from) == board::rank_of(m.from);
-                }
-                if (other) {
-                    if (!same_file || same_rank) *p++ = static_cast<char>('a' + board::file_of(m.from));
-                    if (same_file) *p++ = static_cast<char>('1' + board::rank_of(m.from));
-                }
-            }
+        *p++ = kind_letters[m.kind];
+        // The file if it tells the move from the others, else the rank if
+        // that does, else both.
+        bool other = false, same_file = false, same_rank = false;
+        for (int i = 0; i < count; ++i) {
+            const move& o = moves[i];
+            if (o.to != m.to || o.kind != m.kind || o.from == m.from) continue;
+            other = true;
+            same_file |= board::file_of(o.from) == board::file_of(m.from);
+            same_rank |= board::rank_of(o.from) == board::rank_of(m.from);
         }
-        if (m.captured != no_kind) *p++ = 'x';
-        *p++ = static_cast<char>('a' + board::file_of(m.to));
-        *p++ = static_cast<char>('1' + board::rank_of(m.to));
-        if (m.promotion != no_kind) {
-            *p++ = '=';
-            *p++ = kind_letters[m.promotion];
+        if (other) {
+            if (!same_file || same_rank) *p++ = static_cast<char>('a' + board::file_of(m.from));
+            if (same_file) *p++ = static_cast<char>('1' + board::rank_of(m.from));
         }
     }
+    if (m.captured != no_kind) *p++ = 'x';
+    *p++ = static_cast<char>('a' + board::file_of(m.to));
+    *p++ = static_cast<char>('1' + board::rank_of(m.to));
+    if (m.promotion != no_kind) {
+        *p++ = '=';
+        *p++ = kind_letters[m.promotion];
+    }
+    return p;
+}
+
+// '+' or '#' when the move gives check or mate.
+char* write_check_sign(const position& pos, const move& m, char* p) {
     position after = pos;
     make_move(after, m);
     if (in_check(after)) *p++ = board::has_legal_move(after) ? '+' : '#';
-    return static_cast<std::size_t>(p - out);
+    return p;
+}
+
+}  // namespace
+
+san_result read_san(const position&, const move_list& legal, std::string_view text, move& out) {
+    move_pattern p;
+    if (!read_pattern(text, p)) return san_unreadable;
+    return find_named(p, legal.moves, legal.count, out);
+}
+
+san_result read_san(const position& pos, std::string_view text, move& out) {
+    move_pattern p;
+    if (!read_pattern(text, p)) return san_unreadable;
+    // Only the moves the pattern can name: of its kind, to its square.
+    bitboard to_mask;
+    unsigned kinds;
+    if (p.castle_file >= 0) {
+        to_mask = board::bit(board::square_at(p.castle_file, pos.side == white ? 0 : 7));
+        kinds = board::kind_bit(king);
+    } else {
+        to_mask = board::bit(p.to);
+        kinds = p.kind == no_kind ? board::all_kinds : board::kind_bit(p.kind);
+    }
+    move_list named;
+    named.count = board::generate_moves(pos, named.moves, to_mask, kinds);
+    return find_named(p, named.moves, named.count, out);
+}
+
+std::size_t write_san(const position& pos, const move_list& legal, const move& m, char* out) {
+    char* p = write_move_letters(m, legal.moves, legal.count, out);
+    return static_cast<std::size_t>(write_check_sign(pos, m, p) - out);
 }
 
 std::size_t write_san(const position& pos, const move& m, char* out) {
-    move_list legal;
-    legal_moves(pos, legal);
-    return write_san(pos, legal, m, out);
+    move_list rivals;
+    rivals.count = 0;
+    if (m.kind != pawn && m.kind != king) {
+        rivals.count = board::generate_moves(pos, rivals.moves, board::bit(m.to), board::kind_bit(m.kind));
+    }
+    char* p = write_move_letters(m, rivals.moves, rivals.count, out);
+    return static_cast<std::size_t>(write_check_sign(pos, m, p) - out);
 }
 
 }  // namespace chess

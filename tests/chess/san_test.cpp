@@ -204,7 +204,12 @@ TEST(San, ReadAndWrittenAsTheTableSays) {
         chess::move m;
         const chess::san_result r = chess::read_san(pos, c.text, m);
         EXPECT_EQ(r, c.result) << c.fen << ": \"" << c.text << "\" read as " << coordinates(m);
+        chess::move_list legal;
+        chess::legal_moves(pos, legal);
+        chess::move from_list;
+        EXPECT_EQ(chess::read_san(pos, legal, c.text, from_list), r) << c.fen << ": \"" << c.text << "\"";
         if (r != chess::san_ok || c.result != chess::san_ok) continue;
+        EXPECT_EQ(from_list, m) << c.fen << ": \"" << c.text << "\"";
         EXPECT_EQ(coordinates(m), c.move) << c.fen << ": \"" << c.text << "\"";
         EXPECT_EQ(san_of(pos, m), c.canonical) << c.fen << ": \"" << c.text << "\"";
     }
