@@ -131,7 +131,7 @@ private:
     void start_game();
     void tag(const event& e);
     void play(const event& e);
-    void write_record(const chess::move& m, const chess::move_list& legal);
+    void write_record(const chess::move& m);
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
     message& fault(std::uint64_t line);
@@ -212,15 +212,15 @@ void program::tag(const event& e) {
 
 void program::play(const event& e) {
     const char* wrong = nullptr;
-    chess::move_list legal;
     chess::move m;
     if (e.text == "--" || e.text == "Z0") {
         wrong = "null move ";
     } else if (e.truncated) {
         wrong = "unreadable move ";
     } else {
-        chess::legal_moves(game_.position, legal);
-        switch (chess::read_san(game_.position, legal, e.text, m)) {
+        // The single-move forms of reading and writing SAN generate only the
+        // moves the text or the disambiguation can concern.
+        switch (chess::read_san(game_.position, e.text, m)) {
         case chess::san_ok:
             break;
         case chess::san_unreadable:
@@ -242,13 +242,13 @@ void program::play(const event& e) {
         finish(msg);
         return;
     }
-    if (!options_.first_only || game_.records == 0) write_record(m, legal);
+    if (!options_.first_only || game_.records == 0) write_record(m);
     ++game_.records;
     chess::make_move(game_.position, m);
 }
 
 // BOARD/ SIDE TOKEN game G, N. SAN (or N... SAN), and a line feed.
-void program::write_record(const chess::move& m, const chess::move_list& legal) {
+void program::write_record(const chess::move& m) {
     const chess::position& pos = game_.position;
     unsigned char* const start = out_.reserve(max_record);
     unsigned char* p = start;
@@ -273,7 +273,7 @@ void program::write_record(const chess::move& m, const chess::move_list& legal) 
     *p++ = ' ';
     p = put_decimal(p, pos.move_number);
     p = put_text(p, pos.side == chess::white ? ". " : "... ");
-    p += chess::write_san(pos, legal, m, reinterpret_cast<char*>(p));
+    p += chess::write_san(pos, m, reinterpret_cast<char*>(p));
     *p++ = '\n';
     out_.commit(p);
 }

@@ -9,15 +9,24 @@ namespace pgn2pos {
 namespace {
 
 // What a byte is outside tags and comments: part of a token, a blank, or a
-// delimiter that ends a token and means something of its own.
+// delimiter that ends a token and means something of its own; and whether
+// it is one of the glyphs of an annotation written apart from its move.
 enum byte_class : unsigned char { token_byte = 0, blank_byte, delimiter_byte };
 
-constexpr auto byte_classes = [] {
-    struct table {
-        unsigned char of[256] = {};
-    } t;
+struct class_table {
+    unsigned char of[256] = {};
+    bool glyph[256] = {};
+    bool move_start[256] = {};  // a token beginning so is a move
+};
+
+constexpr class_table byte_classes = [] {
+    class_table t;
     for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t.of[c] = blank_byte;
     for (unsigned char c : {'{', '}', '(', ')', '[', ']', ';', '$'}) t.of[c] = delimiter_byte;
+    for (unsigned char c : {'!', '?', '+', '-', '=', '/', '~'}) t.glyph[c] = true;
+    for (unsigned char c : {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'K', 'Q', 'R', 'B', 'N', 'O', 'P'}) {
+        t.move_start[c] = true;
+    }
     return t;
 }();
 
@@ -33,7 +42,7 @@ bool is_annotation(std::string_view t) {
     if (t == "--") return false;  // a null move
     if (t == "e.p.") return true;
     for (char c : t) {
-        if (std::strchr("!?+-=/~", c) == nullptr || c == '\0') return false;
+        if (!byte_classes.glyph[static_cast<unsigned char>(c)]) return false;
     }
     return true;
 }
@@ -216,6 +225,18 @@ event pgn_reader::read_tag(std::uint64_t line) {
 pgn_reader::token_kind pgn_reader::read_token(event& out) {
     out = event{event_kind::move, line_, {}, {}, false};
     move_length_ = 0;
+    // Most tokens lie whole in the buffer, short of its end: taken at once.
+    {
+        std::size_t end = pos_;
+        const std::size_t limit = end_ - pos_ > max_move ? pos_ + max_move : end_;
+        while (end < limit && byte_classes.of[buffer_[end]] == token_byte) ++end;
+        if (end < limit) {
+            move_length_ = end - pos_;
+            std::memcpy(move_, buffer_ + pos_, move_length_);
+            pos_ = end;
+            return classify_token(out);
+        }
+    }
     for (;;) {
         const int c = get();
         if (c < 0) break;
@@ -229,8 +250,19 @@ pgn_reader::token_kind pgn_reader::read_token(event& out) {
             out.truncated = true;
         }
     }
+    return classify_token(out);
+}
+
+// Says what the token in move_ is; for a move, points `out` at it.
+pgn_reader::token_kind pgn_reader::classify_token(event& out) {
     std::string_view t(move_, move_length_);
     if (out.truncated) {
+        out.text = t;
+        return token_kind::move;
+    }
+    // Most tokens are moves that begin with a piece letter or a file and
+    // are not a result, a number, an annotation or e.p.: told at once.
+    if (byte_classes.move_start[static_cast<unsigned char>(t[0])] && !(t[0] == 'e' && t == "e.p.")) {
         out.text = t;
         return token_kind::move;
     }
@@ -267,6 +299,17 @@ event pgn_reader::next_event() {
         return held_;
     }
     for (;;) {
+        // Spaces and line feeds between tokens, the most common bytes, are
+        // passed over in the buffer without a call each.
+        while (pos_ < end_ && (buffer_[pos_] == ' ' || buffer_[pos_] == '\n')) {
+            if (buffer_[pos_] == '\n') {
+                ++line_;
+                at_line_start_ = true;
+            } else {
+                at_line_start_ = false;
+            }
+            ++pos_;
+        }
         const int c = get();
         const bool line_start = at_line_start_;
         at_line_start_ = false;

@@ -82,6 +82,7 @@ private:
     bool skip_variation(std::uint64_t& line, event_kind& fault);
     event read_tag(std::uint64_t line);
     token_kind read_token(event& out);
+    token_kind classify_token(event& out);
     event movetext_event(const event& e);
 
     record::byte_source source_;
