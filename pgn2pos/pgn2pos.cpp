@@ -35,9 +35,14 @@ unsigned char* put_text(unsigned char* out, std::string_view text) {
     return out + text.size();
 }
 
-// The longest record: a placement of 72 bytes, the side, a token of 10, the
-// game and move numbers of 20 digits each, a SAN of 8, and the words.
-constexpr std::size_t max_record = 72 + 3 + 10 + 6 + 20 + 2 + 20 + 4 + 8 + 1;
+// The texts of the game and move numbers are kept in blocks of this size,
+// copied whole into the record: " game " and 20 digits and ", ", or 10
+// digits and "... ".
+constexpr std::size_t fixed_text = 32;
+
+// The room a record needs: a placement of 72 bytes, the side, a token of 10,
+// the two number blocks copied whole, a SAN of 8, and the line feed.
+constexpr std::size_t max_record = 72 + 3 + 10 + 2 * fixed_text + 8 + 1;
 
 // A line of diagnostics, built in place. Its capacity holds the longest:
 // the words, two numbers and a tag value of 255 bytes written as \xNN each.
@@ -115,15 +120,21 @@ struct game {
     bool in_game = false;  // between its start and its result
     bool alive = false;    // no fault found in it yet
     std::uint64_t records = 0;
-    unsigned char number_text[20];
-    std::size_t number_length = 0;
+    // " game G, " and then "N. " or "N... " for the last move number
+    // written, each in a block copied whole (its length counts).
+    unsigned char game_text[fixed_text] = {};
+    std::size_t game_length = 0;
+    std::uint32_t move_number = 0;
+    chess::color move_side = chess::white;
+    unsigned char move_text[fixed_text] = {};
+    std::size_t move_length = 0;
 };
 
 class program {
 public:
     program(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics,
             options opts)
-        : reader_(input), out_(output), diagnostics_(diagnostics), options_(opts) {}
+        : reader_(input), out_(output), diagnostics_(diagnostics), options_(opts), start_(chess::start_position()) {}
 
     int run();
 
@@ -142,6 +153,7 @@ private:
     record::output_buffer out_;
     record::byte_sink diagnostics_;
     options options_;
+    const chess::position start_;  // made once, copied for each game
     game game_;
     message message_;
     bool any_cut_ = false;
@@ -149,11 +161,15 @@ private:
 
 void program::start_game() {
     ++game_.number;
-    game_.position = chess::start_position();
+    game_.position = start_;
     game_.in_game = true;
     game_.alive = true;
     game_.records = 0;
-    game_.number_length = static_cast<std::size_t>(put_decimal(game_.number_text, game_.number) - game_.number_text);
+    unsigned char* end = put_text(game_.game_text, " game ");
+    end = put_decimal(end, game_.number);
+    end = put_text(end, ", ");
+    game_.game_length = static_cast<std::size_t>(end - game_.game_text);
+    game_.move_length = 0;
 }
 
 message& program::fault(std::uint64_t line) {
@@ -267,12 +283,17 @@ void program::write_record(const chess::move& m) {
         *p++ = '=';
         *p++ = static_cast<unsigned char>(kind_letter[m.promotion]);
     }
-    p = put_text(p, " game ");
-    p = put_text(p, {reinterpret_cast<const char*>(game_.number_text), game_.number_length});
-    *p++ = ',';
-    *p++ = ' ';
-    p = put_decimal(p, pos.move_number);
-    p = put_text(p, pos.side == chess::white ? ". " : "... ");
+    std::memcpy(p, game_.game_text, fixed_text);
+    p += game_.game_length;
+    if (game_.move_length == 0 || game_.move_number != pos.move_number || game_.move_side != pos.side) {
+        unsigned char* end = put_decimal(game_.move_text, pos.move_number);
+        end = put_text(end, pos.side == chess::white ? ". " : "... ");
+        game_.move_length = static_cast<std::size_t>(end - game_.move_text);
+        game_.move_number = pos.move_number;
+        game_.move_side = pos.side;
+    }
+    std::memcpy(p, game_.move_text, fixed_text);
+    p += game_.move_length;
     p += chess::write_san(pos, m, reinterpret_cast<char*>(p));
     *p++ = '\n';
     out_.commit(p);

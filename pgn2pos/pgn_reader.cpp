@@ -73,7 +73,11 @@ bool pgn_reader::skip_comment() {
         const void* close = std::memchr(from, '}', left);
         const std::size_t length =
             close != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(close) - from) : left;
-        line_ += static_cast<std::uint64_t>(std::count(from, from + length, '\n'));
+        for (const unsigned char* p = from; (p = static_cast<const unsigned char*>(
+                                                 std::memchr(p, '\n', static_cast<std::size_t>(from + length - p)))) != nullptr;
+             ++p) {
+            ++line_;
+        }
         pos_ += length;
         if (close != nullptr) {
             ++pos_;
