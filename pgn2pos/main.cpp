@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <string_view>
-#include <vector>
 
 #include "pgn2pos/pgn2pos.h"
 #include "record/byte_io.h"
@@ -39,7 +39,8 @@ void say(int fd, std::string_view text) {
 
 // The files read one after another, as one input.
 struct file_list {
-    std::vector<int> fds;
+    int* fds = nullptr;
+    std::size_t count = 0;
     std::size_t current = 0;
 };
 
@@ -48,7 +49,7 @@ std::ptrdiff_t read_files(void* context, unsigned char* buffer, std::size_t capa
     for (;;) {
         int fd = files->fds[files->current];
         const std::ptrdiff_t n = record::fd_source(&fd).read(&fd, buffer, capacity);
-        if (n != 0 || files->current + 1 == files->fds.size()) return n;
+        if (n != 0 || files->current + 1 == files->count) return n;
         ++files->current;
     }
 }
@@ -57,12 +58,21 @@ std::ptrdiff_t read_files(void* context, unsigned char* buffer, std::size_t capa
 
 int main(int argc, char** argv) {
     pgn2pos::options opts;
-    std::vector<const char*> names;
+    // The operands, then their descriptors (at most one for each argument,
+    // or standard input).
+    const char** names = static_cast<const char**>(std::malloc(sizeof(char*) * static_cast<std::size_t>(argc)));
+    file_list files;
+    files.fds = static_cast<int*>(std::malloc(sizeof(int) * static_cast<std::size_t>(argc)));
+    if (names == nullptr || files.fds == nullptr) {
+        say(2, "pgn2pos: out of memory\n");
+        return 2;
+    }
+    std::size_t name_count = 0;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (options_ended || arg == "-" || !arg.starts_with("-")) {
-            names.push_back(argv[i]);
+            names[name_count++] = argv[i];
         } else if (arg == "--") {
             options_ended = true;
         } else if (arg == "--first") {
@@ -84,10 +94,10 @@ int main(int argc, char** argv) {
 
     // Every file is opened before anything is read, so that a wrong name
     // stops the run before any output.
-    file_list files;
-    for (const char* name : names) {
+    for (std::size_t i = 0; i < name_count; ++i) {
+        const char* name = names[i];
         if (std::string_view(name) == "-") {
-            files.fds.push_back(0);
+            files.fds[files.count++] = 0;
             continue;
         }
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
@@ -100,9 +110,9 @@ int main(int argc, char** argv) {
             say(2, "\n");
             return 2;
         }
-        files.fds.push_back(fd);
+        files.fds[files.count++] = fd;
     }
-    if (files.fds.empty()) files.fds.push_back(0);
+    if (files.count == 0) files.fds[files.count++] = 0;
 
     int out = 1, err = 2;
     return pgn2pos::run({read_files, &files}, record::fd_sink(&out), record::fd_sink(&err), opts);

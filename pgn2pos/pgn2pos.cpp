@@ -1,6 +1,9 @@
 #include "pgn2pos/pgn2pos.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "chess/chess.h"
@@ -351,10 +354,17 @@ int program::run() {
 }  // namespace
 
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts) {
-    // The program holds two 64 KiB buffers: on the heap, not the stack.
-    auto* p = new program(input, output, diagnostics, opts);
+    // The program holds two 64 KiB buffers: on the heap, not the stack
+    // (from malloc, so that the program needs no C++ runtime library).
+    void* memory = std::malloc(sizeof(program));
+    if (memory == nullptr) {
+        tell_failure("memory", ENOMEM, diagnostics);
+        return status_io_failure;
+    }
+    auto* p = ::new (memory) program(input, output, diagnostics, opts);
     const int status = p->run();
-    delete p;
+    p->~program();
+    std::free(memory);
     return status;
 }
 
