@@ -225,7 +225,7 @@ event pgn_reader::read_tag(std::uint64_t line) {
     }
 }
 
-// Reads a token of movetext into move_ and says what it is.
+// Reads a token of movetext and says what it is.
 pgn_reader::token_kind pgn_reader::read_token(event& out) {
     out = event{event_kind::move, line_, {}, {}, false};
     move_length_ = 0;
@@ -235,10 +235,11 @@ pgn_reader::token_kind pgn_reader::read_token(event& out) {
         const std::size_t limit = end_ - pos_ > max_move ? pos_ + max_move : end_;
         while (end < limit && byte_classes.of[buffer_[end]] == token_byte) ++end;
         if (end < limit) {
-            move_length_ = end - pos_;
-            std::memcpy(move_, buffer_ + pos_, move_length_);
+            // Left where it is: the buffer is not refilled before the next
+            // call of next() (a move held behind a game_start included).
+            const std::string_view t(reinterpret_cast<const char*>(buffer_ + pos_), end - pos_);
             pos_ = end;
-            return classify_token(out);
+            return classify_token(t, out);
         }
     }
     for (;;) {
@@ -254,12 +255,11 @@ pgn_reader::token_kind pgn_reader::read_token(event& out) {
             out.truncated = true;
         }
     }
-    return classify_token(out);
+    return classify_token({move_, move_length_}, out);
 }
 
-// Says what the token in move_ is; for a move, points `out` at it.
-pgn_reader::token_kind pgn_reader::classify_token(event& out) {
-    std::string_view t(move_, move_length_);
+// Says what the token `t` is; for a move, points `out` at it.
+pgn_reader::token_kind pgn_reader::classify_token(std::string_view t, event& out) {
     if (out.truncated) {
         out.text = t;
         return token_kind::move;
@@ -288,14 +288,6 @@ pgn_reader::token_kind pgn_reader::classify_token(event& out) {
     return token_kind::move;
 }
 
-event pgn_reader::next() {
-    const event e = next_event();
-    if (read_error_ == 0) return e;
-    // Whatever a failed read broke off is not given out as if it were whole.
-    if (read_failure_told_) return event{event_kind::end_of_input, line_, {}, {}, false};
-    read_failure_told_ = true;
-    return event{event_kind::read_failed, line_, {}, {}, false};
-}
 
 event pgn_reader::next_event() {
     if (held_ready_) {

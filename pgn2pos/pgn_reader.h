@@ -59,7 +59,11 @@ public:
     // its first tag or, without tags, at the first token of its movetext; it
     // ends at its result, at a tag after its movetext, or at the end of the
     // input. A UTF-8 byte order mark before a token is skipped.
-    event next();
+    event next() {
+        event e = next_event();
+        if (read_error_ != 0) [[unlikely]] e = after_read_failure();
+        return e;
+    }
 
     // The errno of the failed read, or 0.
     int read_error() const { return read_error_; }
@@ -69,6 +73,13 @@ private:
     enum class token_kind : std::uint8_t { skipped, number, result, move };
 
     event next_event();
+    // Whatever a failed read broke off is not given out as if it were whole:
+    // read_failed once, then end_of_input.
+    event after_read_failure() {
+        const event_kind kind = read_failure_told_ ? event_kind::end_of_input : event_kind::read_failed;
+        read_failure_told_ = true;
+        return event{kind, line_, {}, {}, false};
+    }
     bool refill();
     int get() {
         if (pos_ == end_ && !refill()) return -1;
@@ -82,7 +93,7 @@ private:
     bool skip_variation(std::uint64_t& line, event_kind& fault);
     event read_tag(std::uint64_t line);
     token_kind read_token(event& out);
-    token_kind classify_token(event& out);
+    token_kind classify_token(std::string_view t, event& out);
     event movetext_event(const event& e);
 
     record::byte_source source_;
