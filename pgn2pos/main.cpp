@@ -58,21 +58,15 @@ std::ptrdiff_t read_files(void* context, unsigned char* buffer, std::size_t capa
 
 int main(int argc, char** argv) {
     pgn2pos::options opts;
-    // The operands, then their descriptors (at most one for each argument,
-    // or standard input).
-    const char** names = static_cast<const char**>(std::malloc(sizeof(char*) * static_cast<std::size_t>(argc)));
-    file_list files;
-    files.fds = static_cast<int*>(std::malloc(sizeof(int) * static_cast<std::size_t>(argc)));
-    if (names == nullptr || files.fds == nullptr) {
-        say(2, "pgn2pos: out of memory\n");
-        return 2;
-    }
+    // The operands are gathered at the front of argv, then opened into
+    // descriptors (at most one for each argument, or standard input).
+    char** names = argv + 1;
     std::size_t name_count = 0;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (options_ended || arg == "-" || !arg.starts_with("-")) {
-            names[name_count++] = argv[i];
+            names[name_count++] = argv[i];  // never past argv[i] itself
         } else if (arg == "--") {
             options_ended = true;
         } else if (arg == "--first") {
@@ -94,6 +88,12 @@ int main(int argc, char** argv) {
 
     // Every file is opened before anything is read, so that a wrong name
     // stops the run before any output.
+    file_list files;
+    files.fds = static_cast<int*>(std::malloc(sizeof(int) * (name_count + 1)));
+    if (files.fds == nullptr) {
+        say(2, "pgn2pos: out of memory\n");
+        return 2;
+    }
     for (std::size_t i = 0; i < name_count; ++i) {
         const char* name = names[i];
         if (std::string_view(name) == "-") {
@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
             say(2, ": ");
             say(2, std::strerror(error));
             say(2, "\n");
+            std::free(files.fds);
             return 2;
         }
         files.fds[files.count++] = fd;
@@ -115,5 +116,7 @@ int main(int argc, char** argv) {
     if (files.count == 0) files.fds[files.count++] = 0;
 
     int out = 1, err = 2;
-    return pgn2pos::run({read_files, &files}, record::fd_sink(&out), record::fd_sink(&err), opts);
+    const int status = pgn2pos::run({read_files, &files}, record::fd_sink(&out), record::fd_sink(&err), opts);
+    std::free(files.fds);
+    return status;
 }
