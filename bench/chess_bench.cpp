@@ -1,7 +1,13 @@
 // The rules of chess: perft at the deeper depths of the reference positions
 // (nodes per second), and the work of a PGN reader for one move of a game
-// (legal moves generated, SAN read, written back with its check or mate
-// test, the move made, the placement written) over famous games.
+// (SAN read, written back with its check or mate test, the move made, the
+// placement written) over two famous games, in nanoseconds a move, both
+// with the single-move forms of read_san and write_san and with the legal
+// moves generated first for the list forms; then legal_moves and
+// write_placement alone.
+//
+//   build/release/bench/chess_bench --benchmark_repetitions=9
+//       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,8 +51,7 @@ void perft_bench(benchmark::State& state) {
 }
 
 
-double fastest(const std::vector<double>& v);
-BENCHMARK(perft_bench)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(perft_bench)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The Opera Game (Morphy, Paris 1858) and the Immortal Game (Anderssen -
 // Kieseritzky, London 1851), as their moves are usually written.

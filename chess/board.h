@@ -15,6 +15,15 @@ constexpr int file_of(int sq) { return sq & 7; }
 constexpr int rank_of(int sq) { return sq >> 3; }
 constexpr int square_at(int file, int rank) { return rank * 8 + file; }
 
+// The number of squares in `b`, by adding bits in parallel (a popcount
+// instruction is not part of the baseline this is built for).
+constexpr int count_bits(bitboard b) {
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+}
+
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xffULL << 56;
 
@@ -106,6 +115,17 @@ inline bitboard bishop_attacks(int sq, bitboard occupied) {
            ray_down(south_west, sq, occupied) | ray_down(south_east, sq, occupied);
 }
 
+// The squares a knight, bishop, rook or queen on `sq` attacks.
+inline bitboard piece_attacks(piece_kind kind, int sq, bitboard occupied) {
+    switch (kind) {
+        case knight: return tables.knight[sq];
+        case bishop: return bishop_attacks(sq, occupied);
+        case rook: return rook_attacks(sq, occupied);
+        case queen: return bishop_attacks(sq, occupied) | rook_attacks(sq, occupied);
+        default: return 0;
+    }
+}
+
 // The pieces of `by` that attack `sq` with the board occupied as `occupied`
 // (which may differ from the position's, to see through a moving piece).
 // Only pieces also in `pieces` count, so that a captured piece can be left out.
@@ -159,7 +179,24 @@ constexpr unsigned all_kinds = 0x7e;
 // in an order fixed by the position. Castling is the king's move to g or c.
 int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds);
 
-// Whether the side to move has a legal move (stops at the first found).
+// The two ways of writing the placement that write_placement chooses
+// between: the plain one, and the one with SSSE3 byte shuffles, which
+// declines (returns false, writes nothing) on a processor without them and
+// otherwise sets `length`. Both write the same bytes, with the contract of
+// write_placement.
+std::size_t write_placement_plain(const position& pos, char* out);
+bool write_placement_shuffled(const position& pos, char* out, std::size_t& length);
+
+// Whether a legal move of the side to move attacks the other king once made:
+// by the piece moved (or the rook castled) or by a slider it uncovers. The
+// same answer as in_check of the position after the move, without making it.
+bool gives_check(const position& pos, const move& m);
+
+// The number of legal moves of the side to move, counted without writing
+// them (the same count as generate_moves gives for all of them).
+int count_moves(const position& pos);
+
+// Whether the side to move has a legal move.
 bool has_legal_move(const position& pos);
 
 }  // namespace chess::board

@@ -1,8 +1,13 @@
 // The rules of standard chess: positions, FEN, legal moves, SAN.
 //
-// Plain values and free functions, no allocation, no exceptions. Squares are
-// numbered a1 = 0, b1 = 1, ..., h1 = 7, a2 = 8, ..., h8 = 63 (file = sq % 8,
-// rank = sq / 8).
+// Plain values and free functions, no allocation, no exceptions, no state
+// beyond the arguments. Squares are numbered a1 = 0, b1 = 1, ..., h1 = 7,
+// a2 = 8, ..., h8 = 63 (file = sq % 8, rank = sq / 8).
+//
+// The functions that take a position expect a valid one: from
+// start_position, from read_fen with fen_ok, or reached from one of those by
+// make_move with legal moves. (A default-constructed position has no kings
+// and is no such position.)
 #pragma once
 
 #include <cstddef>
@@ -45,7 +50,10 @@ struct move {
 
 // A position: the placement, the side to move, castling rights, the en
 // passant target square (no_square when none), the halfmove clock and the
-// move number.
+// move number. The en passant square is set only when the side to move has
+// a legal capture there, so that two positions with the same pieces and
+// rights compare equal field by field; a castling right is kept only while
+// its king and rook stand on their squares.
 struct position {
     bitboard by_color[2] = {};
     bitboard by_kind[7] = {};     // index 0 unused
@@ -70,7 +78,7 @@ enum fen_result : std::uint8_t {
     fen_pawn_on_back_rank,   // a pawn on rank 1 or 8
     fen_bad_side,            // the side field is not w or b
     fen_opponent_in_check,   // the side not to move is in check
-    fen_bad_castling,        // the castling field is not - or of KQkq
+    fen_bad_castling,        // the castling field is not - or of KQkq (or HAha)
     fen_bad_en_passant,      // the en passant field is not - or a square
     fen_bad_counters,        // the halfmove clock or move number is not a number
     fen_too_many_pieces,     // more than 16 pieces of a side
@@ -78,10 +86,15 @@ enum fen_result : std::uint8_t {
 
 // Reads a FEN record. The placement and the side are required; the castling
 // rights, en passant square, halfmove clock and move number may be missing
-// and then default to "- - 0 1" as far as they go. A castling right whose
-// king or rook is not on its square, and an en passant square that no pawn
-// can take on, are dropped. On fen_ok `out` holds the position; otherwise
-// `out` is of no use.
+// and then default to "- - 0 1" as far as they go. Fields are separated by
+// runs of spaces and tabs, which may also lead and trail; the placement may
+// end in a '/' (as in the position records); castling letters may come in
+// any order, and H A h a (the rooks' files) stand for K Q k q; a move number 0 is read as 1; a counter has at most nine
+// digits; anything after the sixth field is fen_bad_counters. A castling
+// right whose king or rook is not on its square, and an en passant square
+// that no pawn can take on (legally), are dropped. The first fault found
+// is returned, in the order of the fields. On fen_ok `out` holds the
+// position; otherwise `out` is of no use.
 fen_result read_fen(std::string_view fen, position& out);
 
 // A short English phrase for a result, such as "not eight ranks".
@@ -100,19 +113,24 @@ struct move_list {
     move_list() {}
 };
 // Fills `out` with the legal moves of `pos` (replacing what it held) in an
-// unspecified but fixed order; each promotion is four moves. `out` stays
-// valid until it is filled again, whatever happens to `pos`.
+// order of its own, the same for the same position; each promotion is four
+// moves. `out` stays valid until it is filled again, whatever happens to
+// `pos`.
 void legal_moves(const position& pos, move_list& out);
 
 // Whether the side to move is in check.
 bool in_check(const position& pos);
 
-// Plays a legal move of the side to move (one from legal_moves).
+// Plays a legal move of the side to move (one from legal_moves or read_san):
+// moves the piece (and for castling the rook), removes what it takes,
+// promotes, and updates the side, castling rights, en passant square,
+// halfmove clock and move number.
 void make_move(position& pos, const move& m);
 
 // Writes the piece placement as FEN's first field with every rank closed by
 // '/', the last one too (eight '/'), into `out`, which must have room for 72
-// bytes. Returns the number of bytes written (at most 72).
+// bytes. Returns the length of the placement (at most 72); the bytes after
+// it, up to the 72, may have been written over.
 std::size_t write_placement(const position& pos, char* out);
 
 // Reading a move in SAN (or one of the long forms e2e4, e2-e4, Ng1f3,
@@ -128,12 +146,14 @@ enum san_result : std::uint8_t {
 // Reads `text` (all of it: no blanks around it) as a move of the side to
 // move. On san_ok `out` is the one legal move it names; otherwise `out` is
 // unchanged. Letters: K Q R B N (P allowed) for the piece, a file, a rank or
-// both to tell it from others, an optional x (a capture written without it,
-// or a quiet move with it, still names its move), the square, and for a
-// promotion =Q or Q (lowercase too). A pawn named without its file moves
-// straight on; a king's move to g or c names castling only with its
-// from-square (Ke1g1, e1g1). Without a promotion letter a move to the last
-// rank names all four promotions, so it is ambiguous.
+// both to tell it from others, an optional x or : (a capture written
+// without it, or a quiet move with it, still names its move), '-' only
+// between two squares, the square, for a promotion =Q or Q (lowercase too),
+// and e.p. after an en passant capture. A whole from-square needs no piece
+// letter (e2e4, g1f3). A pawn named without its file moves straight on; a
+// king's move to g or c names castling only with its from-square (Ke1g1,
+// e1g1); O-O, O-O-O may be written with zeros. Without a promotion letter a
+// move to the last rank names all four promotions, so it is ambiguous.
 //
 // This form generates only the moves that the text can name, and is the
 // fast way to read a single move.

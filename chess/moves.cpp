@@ -20,9 +20,10 @@ constexpr piece_kind promotion_order[4] = {queen, rook, bishop, knight};
 
 // Writes moves into a move_list's array. Each move is put down as one
 // 8-byte store of its seven fields (from, to, kind, captured, promotion,
-// en_passant, castling, in the order of the struct), the eighth byte landing
-// on the next slot, which a later move overwrites or nobody reads; the array
-// has room for it, since no position has max_moves moves.
+// en_passant, castling, in the order of the struct, on a little-endian
+// machine; field by field elsewhere), the eighth byte landing on the next
+// slot, which a later move overwrites or nobody reads; the array has room
+// for it, since no position has max_moves - 1 moves.
 static_assert(sizeof(move) == 7 && offsetof(move, castling) == 6);
 struct emitter {
     const position& pos;
@@ -34,7 +35,18 @@ struct emitter {
                static_cast<std::uint64_t>(kind) << 16 | static_cast<std::uint64_t>(captured) << 24;
     }
     void put(std::uint64_t value) {
-        std::memcpy(reinterpret_cast<unsigned char*>(out) + sizeof(move) * static_cast<unsigned>(count), &value, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(reinterpret_cast<unsigned char*>(out) + sizeof(move) * static_cast<unsigned>(count), &value, 8);
+        } else {
+            move& m = out[count];
+            m.from = static_cast<square>(value);
+            m.to = static_cast<square>(value >> 8);
+            m.kind = static_cast<piece_kind>((value >> 16) & 0xff);
+            m.captured = static_cast<piece_kind>((value >> 24) & 0xff);
+            m.promotion = static_cast<piece_kind>((value >> 32) & 0xff);
+            m.en_passant = (value >> 40) & 1;
+            m.castling = (value >> 48) & 1;
+        }
         ++count;
     }
     void add(int from, int to, piece_kind kind) { put(fields(from, to, kind, pos.kind_at[to])); }
@@ -64,21 +76,38 @@ struct emitter {
     void add_castling(int from, int to) { put(fields(from, to, king, no_kind) | std::uint64_t{1} << 48); }
 };
 
+// Counts the moves an emitter would write.
+struct counter {
+    int count = 0;
+
+    static int bits(bitboard b) { return board::count_bits(b); }
+    void add(int, int, piece_kind) { ++count; }
+    void add_all(int, bitboard targets, piece_kind) { count += bits(targets); }
+    void add_pawn(int, int to) { count += (bit(to) & (board::rank_1 | board::rank_8)) ? 4 : 1; }
+    void add_pawns(bitboard targets, int) {
+        count += bits(targets & ~(board::rank_1 | board::rank_8)) + 4 * bits(targets & (board::rank_1 | board::rank_8));
+    }
+    void add_en_passant(int, int) { ++count; }
+    void add_castling(int, int) { ++count; }
+};
+
 // The castling moves: the right, empty squares between king and rook, and
 // the king's squares on the way and at the end unattacked (the king is not
 // in check here). A right implies king and rook on their squares.
-void add_castling(const position& pos, emitter& e, bitboard occupied, bitboard to_mask) {
+template <class sink>
+void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_mask) {
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
     const int base = us == white ? 0 : 56;
     const std::uint8_t short_right = us == white ? white_short : black_short;
     const std::uint8_t long_right = us == white ? white_long : black_long;
-    if ((pos.castling & short_right) && (to_mask & bit(base + 6)) && !(occupied & (bit(base + 5) | bit(base + 6))) &&
-        !board::attacked(pos, base + 5, occupied, them) && !board::attacked(pos, base + 6, occupied, them)) {
+    if ((pos.castling & short_right) && (to_mask & bit(base + 6)) &&
+        !(occupied & (bit(base + 5) | bit(base + 6))) && !board::attacked(pos, base + 5, occupied, them) &&
+        !board::attacked(pos, base + 6, occupied, them)) {
         e.add_castling(base + 4, base + 6);
     }
-    if ((pos.castling & long_right) && (to_mask & bit(base + 2)) && !(occupied & (bit(base + 1) | bit(base + 2) | bit(base + 3))) &&
-        !board::attacked(pos, base + 3, occupied, them) && !board::attacked(pos, base + 2, occupied, them)) {
+    if ((pos.castling & long_right) && (to_mask & bit(base + 2)) &&
+        !(occupied & (bit(base + 1) | bit(base + 2) | bit(base + 3))) && !board::attacked(pos, base + 3, occupied, them) && !board::attacked(pos, base + 2, occupied, them)) {
         e.add_castling(base + 4, base + 2);
     }
 }
@@ -102,8 +131,12 @@ bool en_passant_allowed(const position& pos, int from, int to) {
     return !attackers(pos, king_square(pos, us), after, them, ~bit(taken));
 }
 
-int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
-    emitter e{pos, out};
+namespace {
+
+// The generator itself, over a sink that either writes the moves (emitter)
+// or only counts them (counter): the same moves either way.
+template <class sink>
+void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
     const bitboard own = pos.by_color[us];
@@ -135,7 +168,7 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
             if (!attacked(pos, to, without_king, them)) e.add(k, to, king);
         }
     }
-    if (checkers & (checkers - 1)) return e.count;
+    if (checkers & (checkers - 1)) return;
 
     bitboard target = ~own & to_mask;
     if (checkers) {
@@ -174,7 +207,7 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
             e.add_all(from, allowed(from, bishop_attacks(from, occupied) | rook_attacks(from, occupied)), queen);
         }
     }
-    if (!(kinds & kind_bit(pawn))) return e.count;
+    if (!(kinds & kind_bit(pawn))) return;
 
     // Pawns not pinned, all at once: the steps of one and two squares and
     // the captures to either side, each set with its distance.
@@ -214,13 +247,55 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
             if (en_passant_allowed(pos, from, pos.en_passant)) e.add_en_passant(from, pos.en_passant);
         }
     }
+}
+
+}  // namespace
+
+int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
+    emitter e{pos, out};
+    generate(pos, e, to_mask, kinds);
     return e.count;
 }
 
-bool has_legal_move(const position& pos) {
-    move_list list;
-    return generate_moves(pos, list.moves, ~bitboard{0}, board::all_kinds) > 0;
+int count_moves(const position& pos) {
+    counter c;
+    generate(pos, c, ~bitboard{0}, all_kinds);
+    return c.count;
 }
+
+bool gives_check(const position& pos, const move& m) {
+    const color us = pos.side;
+    const int k = king_square(pos, static_cast<color>(us ^ 1));
+    const bitboard their_king = bit(k);
+    // The board after the move: the piece gone from `from` and on `to`, the
+    // pawn taken en passant gone, the castling rook moved.
+    bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    bitboard movers = bit(m.from) | bit(m.to);
+    if (m.en_passant) occupied ^= bit(m.to ^ 8);
+    int rook_to = -1;
+    if (m.castling) {
+        const bool short_side = m.to > m.from;
+        const int rook_from = short_side ? m.from + 3 : m.from - 4;
+        rook_to = short_side ? m.from + 1 : m.from - 1;
+        occupied ^= bit(rook_from) | bit(rook_to);
+        movers |= bit(rook_from) | bit(rook_to);
+    }
+    // Directly, by the piece moved (or the rook castled).
+    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
+    if (rook_to >= 0 && (rook_attacks(rook_to, occupied) & their_king)) return true;
+    const bitboard direct = placed == pawn ? tables.pawn[us][m.to] : piece_attacks(placed, m.to, occupied);
+    if (direct & their_king) return true;
+    // Discovered, by a slider that stayed where it was and now sees the king.
+    const bitboard own = pos.by_color[us] & ~movers;
+    const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
+    const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
+    for (bitboard s = diagonal | straight; s; s &= s - 1) {
+        if (!(tables.between[k][std::countr_zero(s)] & occupied)) return true;
+    }
+    return false;
+}
+
+bool has_legal_move(const position& pos) { return count_moves(pos) > 0; }
 
 }  // namespace board
 
@@ -234,10 +309,10 @@ bool in_check(const position& pos) {
 namespace {
 
 std::uint64_t count_leaves(const position& pos, int depth) {
+    if (depth == 1) return static_cast<std::uint64_t>(board::count_moves(pos));
     move_list list;
     const move* buffer = list.moves;
     const int n = board::generate_moves(pos, list.moves, ~bitboard{0}, board::all_kinds);
-    if (depth == 1) return static_cast<std::uint64_t>(n);
     std::uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         position next = pos;

@@ -12,7 +12,6 @@ using board::bit;
 
 namespace {
 
-constexpr char piece_letters[2][8] = {"?PNBRQK", "?pnbrqk"};
 
 // The castling rights that survive a move from or to each square: a king or
 // rook that leaves its square, or a rook taken on it, ends them.
@@ -144,8 +143,10 @@ fen_result read_fen(std::string_view fen, position& out) {
 
     const std::string_view castling = fields.next();
     if (castling != "-" && !castling.empty()) {
+        // KQkq, or the rooks' files as Shredder-FEN writes them (HAha).
         for (char c : castling) {
-            const std::size_t at = std::string_view("KQkq").find(c);
+            std::size_t at = std::string_view("KQkq").find(c);
+            if (at == std::string_view::npos) at = std::string_view("HAha").find(c);
             if (at == std::string_view::npos) return fen_bad_castling;
             out.castling |= static_cast<std::uint8_t>(1u << at);
         }
@@ -209,70 +210,6 @@ const char* fen_result_text(fen_result result) {
         case fen_too_many_pieces: return "more than 16 pieces of a side";
     }
     return "unknown result";
-}
-
-// For each way of occupying a rank (bit f for file f): the rank's text with
-// the digits of its empty runs in place and the pieces' places left open,
-// its length, and where each occupied file's letter goes.
-struct rank_layout {
-    char text[8];
-    std::uint8_t place[8];
-    std::uint8_t length;
-};
-struct rank_layouts {
-    rank_layout of[256];
-};
-constexpr rank_layouts make_rank_layouts() {
-    rank_layouts t{};
-    for (int occupied = 0; occupied < 256; ++occupied) {
-        rank_layout& r = t.of[occupied];
-        int at = 0, empty = 0;
-        for (int f = 0; f < 8; ++f) {
-            if (occupied & (1 << f)) {
-                if (empty) r.text[at++] = static_cast<char>('0' + empty);
-                empty = 0;
-                r.place[f] = static_cast<std::uint8_t>(at);
-                r.text[at++] = 0;  // the letter goes here
-            } else {
-                ++empty;
-            }
-        }
-        if (empty) r.text[at++] = static_cast<char>('0' + empty);
-        r.length = static_cast<std::uint8_t>(at);
-    }
-    return t;
-}
-constexpr rank_layouts layouts = make_rank_layouts();
-
-std::size_t write_placement(const position& pos, char* out) {
-    // Each rank's text is put down whole from its layout (the eight bytes
-    // stay within the 72: a rank starts at most 9 bytes a rank down), then
-    // the letters of its pieces in their places.
-    const bitboard occupied = pos.by_color[white] | pos.by_color[black];
-    char* p = out;
-    for (int rank = 7; rank >= 0; --rank) {
-        const unsigned row = static_cast<unsigned>(occupied >> (rank * 8)) & 0xff;
-        const rank_layout& layout = layouts.of[row];
-        // The eight bytes gathered in a word and stored at once (the word's
-        // bytes in memory order on a little-endian machine, else one by one).
-        std::uint64_t text;
-        std::memcpy(&text, layout.text, 8);
-        for (unsigned r = row; r; r &= r - 1) {
-            const int f = std::countr_zero(r);
-            const int sq = rank * 8 + f;
-            const auto letter = static_cast<unsigned char>(
-                piece_letters[(pos.by_color[black] >> sq) & 1][pos.kind_at[sq]]);
-            text |= std::uint64_t{letter} << (8 * layout.place[f]);
-        }
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(p, &text, 8);
-        } else {
-            for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(text >> (8 * i));
-        }
-        p += layout.length;
-        *p++ = '/';
-    }
-    return static_cast<std::size_t>(p - out);
 }
 
 void make_move(position& pos, const move& m) {

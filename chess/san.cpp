@@ -171,9 +171,10 @@ char* write_move_letters(const move& m, const move* moves, int count, char* p) {
 
 // '+' or '#' when the move gives check or mate.
 char* write_check_sign(const position& pos, const move& m, char* p) {
+    if (!board::gives_check(pos, m)) return p;
     position after = pos;
     make_move(after, m);
-    if (in_check(after)) *p++ = board::has_legal_move(after) ? '+' : '#';
+    *p++ = board::has_legal_move(after) ? '+' : '#';
     return p;
 }
 
@@ -209,9 +210,13 @@ std::size_t write_san(const position& pos, const move_list& legal, const move& m
 }
 
 std::size_t write_san(const position& pos, const move& m, char* out) {
+    // Another piece of the kind that may move to the square must at least
+    // attack it; when none does, there is nothing to tell the move from.
     move_list rivals;
     rivals.count = 0;
-    if (m.kind != pawn && m.kind != king) {
+    if (m.kind != pawn && m.kind != king &&
+        (board::piece_attacks(m.kind, m.to, pos.by_color[white] | pos.by_color[black]) &
+         pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
         rivals.count = board::generate_moves(pos, rivals.moves, board::bit(m.to), board::kind_bit(m.kind));
     }
     char* p = write_move_letters(m, rivals.moves, rivals.count, out);

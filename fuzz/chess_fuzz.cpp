@@ -2,13 +2,18 @@
 // move texts on the lines after it. Nothing may crash, and:
 // - a position read has one king a side, and its placement written and read
 //   back (with the side) gives the same placement;
-// - every legal move leaves the mover's king safe, keeps the board's three
+// - every legal move leaves the mover's king safe, gives check exactly when
+//   gives_check says so, keeps the board's three
 //   views of the pieces in agreement, and written as SAN reads back as
 //   itself, by both forms of read_san, and is written the same by both forms
 //   of write_san;
-// - the moves generated for each square alone make up the whole list;
+// - the moves generated for each square alone make up the whole list, and
+//   the moves counted are as many;
 // - each move text reads the same by both forms of read_san, and a move read
 //   is legal and reads back as itself from its written SAN.
+// A line that starts with '@' is a walk instead: each byte after it (up to
+// max_walk of them) plays the legal move of that number (modulo their
+// count), each move played checked as every move of the first position is.
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +25,9 @@
 #include "chess/chess.h"
 
 namespace {
+
+// The longest walk: longer ones would mostly repeat the checks slowly.
+constexpr std::size_t max_walk = 64;
 
 [[noreturn]] void fail(const char* what, std::string_view detail) {
     std::fprintf(stderr, "property failed: %s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
@@ -51,32 +59,43 @@ std::string san(const chess::position& pos, const chess::move& m) {
     return std::string(buffer, chess::write_san(pos, m, buffer));
 }
 
-void check_moves(const chess::position& pos, std::string_view fen) {
+// The properties of one legal move of the position.
+void check_move(const chess::position& pos, const chess::move_list& legal, const chess::move& m,
+                std::string_view where) {
+    chess::position after = pos;
+    chess::make_move(after, m);
+    check(consistent(after), "board views disagree after a move", where);
+    chess::position mover = after;
+    mover.side = pos.side;
+    check(!chess::in_check(mover), "a move leaves the king attacked", where);
+    check(chess::board::gives_check(pos, m) == chess::in_check(after), "gives_check differs from in_check", where);
+    char buffer[8];
+    const std::string written(buffer, chess::write_san(pos, legal, m, buffer));
+    check(written == san(pos, m), "the two forms of write_san differ", written);
+    chess::move back;
+    check(chess::read_san(pos, written, back) == chess::san_ok && back == m, "written SAN does not read back",
+          written);
+    check(chess::read_san(pos, legal, written, back) == chess::san_ok && back == m,
+          "written SAN does not read back from the list", written);
+}
+
+// The moves generated for the square alone are those of the whole list to
+// it.
+void check_square(const chess::position& pos, const chess::move_list& legal, int sq, std::string_view where) {
+    chess::move_list some;
+    const int n = chess::board::generate_moves(pos, some.moves, chess::board::bit(sq), chess::board::all_kinds);
+    int expected = 0;
+    for (int i = 0; i < legal.count; ++i) expected += legal.moves[i].to == sq;
+    check(n == expected, "moves to a square differ from the whole list's", where);
+}
+
+// Every move and every square of the position.
+void check_moves(const chess::position& pos, std::string_view where) {
     chess::move_list legal;
     chess::legal_moves(pos, legal);
-    int by_square = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        chess::move_list some;
-        by_square += chess::board::generate_moves(pos, some.moves, chess::board::bit(sq), chess::board::all_kinds);
-    }
-    check(by_square == legal.count, "moves by square differ from the whole list", fen);
-    for (int i = 0; i < legal.count; ++i) {
-        const chess::move& m = legal.moves[i];
-        chess::position after = pos;
-        chess::make_move(after, m);
-        check(consistent(after), "board views disagree after a move", fen);
-        chess::position mover = after;
-        mover.side = pos.side;
-        check(!chess::in_check(mover), "a move leaves the king attacked", fen);
-        char buffer[8];
-        const std::string written(buffer, chess::write_san(pos, legal, m, buffer));
-        check(written == san(pos, m), "the two forms of write_san differ", written);
-        chess::move back;
-        check(chess::read_san(pos, written, back) == chess::san_ok && back == m, "written SAN does not read back",
-              written);
-        check(chess::read_san(pos, legal, written, back) == chess::san_ok && back == m,
-              "written SAN does not read back from the list", written);
-    }
+    check(chess::board::count_moves(pos) == legal.count, "moves counted differ from moves generated", where);
+    for (int sq = 0; sq < 64; ++sq) check_square(pos, legal, sq, where);
+    for (int i = 0; i < legal.count; ++i) check_move(pos, legal, legal.moves[i], where);
 }
 
 }  // namespace
@@ -111,6 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t end = rest.find('\n');
         const std::string_view text = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!text.empty() && text[0] == '@') {
+            for (unsigned char c : text.substr(1, max_walk)) {
+                if (legal.count == 0) break;
+                const chess::move m = legal.moves[c % legal.count];
+                check_move(pos, legal, m, text);
+                check_square(pos, legal, m.to, text);
+                chess::make_move(pos, m);
+                chess::legal_moves(pos, legal);
+            }
+            continue;
+        }
         chess::move a, b;
         const chess::san_result ra = chess::read_san(pos, text, a);
         const chess::san_result rb = chess::read_san(pos, legal, text, b);

@@ -13,19 +13,13 @@ namespace {
 
 using chess_test::coordinates;
 using chess_test::from_fen;
+using chess_test::reference_positions;
 using chess_test::san_of;
 
-const char* const reference_positions[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-};
 
 // Every legal move of the position, written, reads back as itself, with
-// the list and without; the written moves of one position all differ.
+// the list and without, and carries the sign of the check or mate it gives;
+// the written moves of one position all differ.
 void expect_round_trip(const chess::position& pos, const std::string& where) {
     chess::move_list legal;
     chess::legal_moves(pos, legal);
@@ -35,6 +29,15 @@ void expect_round_trip(const chess::position& pos, const std::string& where) {
         char buffer[8];
         const std::string san(buffer, chess::write_san(pos, legal, m, buffer));
         EXPECT_EQ(san_of(pos, m), san) << where;
+        // '+' after a check, '#' after a mate, neither otherwise.
+        chess::position after = pos;
+        chess::make_move(after, m);
+        chess::move_list replies;
+        chess::legal_moves(after, replies);
+        const char* sign = !chess::in_check(after) ? "" : replies.count ? "+" : "#";
+        EXPECT_EQ(san.substr(san.find_first_of("+#") == std::string::npos ? san.size() : san.find_first_of("+#")),
+                  sign)
+            << where << ": " << san;
         EXPECT_TRUE(written.insert(san).second) << where << ": " << san << " written twice";
         chess::move back;
         ASSERT_EQ(chess::read_san(pos, legal, san, back), chess::san_ok) << where << ": " << san;
@@ -103,6 +106,8 @@ const san_case san_cases[] = {
     {fools_mate, "Qh4#!", chess::san_ok, "d8h4", "Qh4#"},
     {fools_mate, "Qh4+!?", chess::san_ok, "d8h4", "Qh4#"},
     {fools_mate, "Qxh4", chess::san_ok, "d8h4", "Qh4#"},  // an 'x' on a quiet move is forgiven
+    {"8/8/8/8/4n3/2k5/8/1K6 b - - 0 1", "Nd2", chess::san_ok, "e4d2", "Nd2+"},
+    {"8/8/1q6/8/8/8/2k5/K7 b - - 0 1", "Qb2", chess::san_ok, "b6b2", "Qb2#"},
     // Disambiguation by file, rank and square.
     {two_knights, "Nd2", chess::san_ambiguous, "", ""},
     {two_knights, "Nbd2", chess::san_ok, "b1d2", "Nbd2"},
@@ -136,6 +141,8 @@ const san_case san_cases[] = {
     {en_passant, "e6e.p.", chess::san_illegal, "", ""},
     {en_passant, "exd6 e.p.", chess::san_unreadable, "", ""},
     {black_en_passant, "exd3", chess::san_ok, "e4d3", "exd3"},
+    // Both pawns leave the rank, and the rook behind them gives check.
+    {"8/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1", "exd6", chess::san_ok, "e5d6", "exd6+"},
     // Promotions, with and without capture and '='.
     {promotion, "exd8=Q", chess::san_ok, "e7d8q", "exd8=Q+"},
     {promotion, "exd8Q+", chess::san_ok, "e7d8q", "exd8=Q+"},

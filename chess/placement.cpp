@@ -1,0 +1,139 @@
+// The piece placement written as FEN's first field, every rank closed by '/'.
+//
+// Each rank is written from its layout, one of 256 (one for each way of
+// occupying a rank): the rank's text with the digits of its empty runs in
+// place, its length, and which file's letter goes at each place. The plain
+// path puts the letters in one by one; on a processor with SSSE3 (chosen at
+// run time) one byte shuffle turns the rank's eight kinds into letters and
+// another moves them to their places. Both write the same bytes.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "chess/board.h"
+#include "chess/chess.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define CHESS_PLACEMENT_SSSE3 1
+#endif
+
+namespace chess {
+
+namespace {
+
+constexpr char piece_letters[2][8] = {"?PNBRQK", "?pnbrqk"};
+
+struct rank_layout {
+    char text[8];            // digits in place, 0 where a letter goes, 0 after the end
+    std::uint8_t place[8];   // for each occupied file, where its letter goes
+    std::uint8_t source[8];  // for each place, the file whose letter goes there, or 0x80
+    std::uint8_t length;
+};
+struct rank_layouts {
+    rank_layout of[256];
+};
+constexpr rank_layouts make_rank_layouts() {
+    rank_layouts t{};
+    for (int occupied = 0; occupied < 256; ++occupied) {
+        rank_layout& r = t.of[occupied];
+        for (auto& s : r.source) s = 0x80;
+        int at = 0, empty = 0;
+        for (int f = 0; f < 8; ++f) {
+            if (occupied & (1 << f)) {
+                if (empty) r.text[at++] = static_cast<char>('0' + empty);
+                empty = 0;
+                r.place[f] = static_cast<std::uint8_t>(at);
+                r.source[at] = static_cast<std::uint8_t>(f);
+                r.text[at++] = 0;
+            } else {
+                ++empty;
+            }
+        }
+        if (empty) r.text[at++] = static_cast<char>('0' + empty);
+        r.length = static_cast<std::uint8_t>(at);
+    }
+    return t;
+}
+constexpr rank_layouts layouts = make_rank_layouts();
+
+unsigned rank_row(bitboard b, int rank) { return static_cast<unsigned>(b >> (rank * 8)) & 0xff; }
+
+#ifdef CHESS_PLACEMENT_SSSE3
+__attribute__((target("ssse3"))) std::size_t write_shuffled(const position& pos, char* out) {
+    const bitboard occupied = pos.by_color[white] | pos.by_color[black];
+    const __m128i letters = _mm_setr_epi8(0, 'P', 'N', 'B', 'R', 'Q', 'K', 0, 0, 'p', 'n', 'b', 'r', 'q', 'k', 0);
+    const __m128i file_bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i black_offset = _mm_set1_epi8(8);
+    char* p = out;
+    for (int rank = 7; rank >= 0; --rank) {
+        const rank_layout& layout = layouts.of[rank_row(occupied, rank)];
+        // Each file's kind, plus 8 for a black piece, looked up as its letter.
+        const __m128i kinds = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pos.kind_at + rank * 8));
+        const __m128i blacks = _mm_set1_epi8(static_cast<char>(rank_row(pos.by_color[black], rank)));
+        const __m128i is_black = _mm_cmpeq_epi8(_mm_and_si128(blacks, file_bits), file_bits);
+        const __m128i rank_letters = _mm_shuffle_epi8(letters, _mm_or_si128(kinds, _mm_and_si128(is_black, black_offset)));
+        const __m128i placed = _mm_shuffle_epi8(rank_letters, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.source)));
+        const __m128i text = _mm_or_si128(placed, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.text)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);
+        p += layout.length;
+        *p++ = '/';
+    }
+    return static_cast<std::size_t>(p - out);
+}
+#endif
+
+}  // namespace
+
+namespace board {
+
+std::size_t write_placement_plain(const position& pos, char* out) {
+    // Each rank's eight bytes gathered in a word and stored at once (they
+    // stay within the 72: a rank starts at most 9 bytes a rank down).
+    const bitboard occupied = pos.by_color[white] | pos.by_color[black];
+    char* p = out;
+    for (int rank = 7; rank >= 0; --rank) {
+        const unsigned row = rank_row(occupied, rank);
+        const rank_layout& layout = layouts.of[row];
+        std::uint64_t text;
+        std::memcpy(&text, layout.text, 8);
+        for (unsigned r = row; r; r &= r - 1) {
+            const int f = std::countr_zero(r);
+            const int sq = rank * 8 + f;
+            const auto letter =
+                static_cast<unsigned char>(piece_letters[(pos.by_color[black] >> sq) & 1][pos.kind_at[sq]]);
+            text |= std::uint64_t{letter} << (8 * layout.place[f]);
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &text, 8);
+        } else {
+            for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(text >> (8 * i));
+        }
+        p += layout.length;
+        *p++ = '/';
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+bool write_placement_shuffled(const position& pos, char* out, std::size_t& length) {
+#ifdef CHESS_PLACEMENT_SSSE3
+    if (__builtin_cpu_supports("ssse3")) {
+        length = write_shuffled(pos, out);
+        return true;
+    }
+#endif
+    (void)pos;
+    (void)out;
+    (void)length;
+    return false;
+}
+
+}  // namespace board
+
+std::size_t write_placement(const position& pos, char* out) {
+    std::size_t length;
+    if (board::write_placement_shuffled(pos, out, length)) return length;
+    return board::write_placement_plain(pos, out);
+}
+
+}  // namespace chess
