@@ -366,6 +366,25 @@ event pgn_reader::next_event() {
             break;
         }
         unget();
+        // A move number (digits, then dots) that lies whole in the buffer is
+        // passed over here; a move glued to it is read as the token after
+        // it. Anything else, and a number at the buffer's end, is left to
+        // read_token, which reads the same.
+        if (is_digit(c)) {
+            std::size_t end = pos_;
+            while (end < end_ && is_digit(buffer_[end])) ++end;
+            if (end < end_ && buffer_[end] == '.') {
+                while (end < end_ && buffer_[end] == '.') ++end;
+                if (end < end_) {
+                    const std::uint64_t number_line = line_;
+                    pos_ = end;
+                    const bool starts_game = state_ == state::between_games;
+                    state_ = state::movetext;
+                    if (starts_game) return event{event_kind::game_start, number_line, {}, {}, false};
+                    continue;
+                }
+            }
+        }
         event token;
         switch (read_token(token)) {
         case token_kind::skipped:
