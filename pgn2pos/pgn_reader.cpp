@@ -186,6 +186,18 @@ event pgn_reader::read_tag(std::uint64_t line) {
     std::size_t mark = no_mark;
     bool mark_truncated = false;
     for (;;) {
+        // A run of plain bytes of the value, up to a quote, a backslash or
+        // the line's end, is taken from the buffer at once, as far as the
+        // value has room.
+        if (mark == no_mark) {
+            std::size_t end = pos_;
+            const std::size_t room = max_tag_value - value_length_;
+            const std::size_t limit = end_ - pos_ > room ? pos_ + room : end_;
+            while (end < limit && buffer_[end] != '"' && buffer_[end] != '\\' && buffer_[end] != '\n') ++end;
+            std::memcpy(value_ + value_length_, buffer_ + pos_, end - pos_);
+            value_length_ += end - pos_;
+            pos_ = end;
+        }
         c = get();
         if (c < 0 || c == '\n') {
             if (c == '\n') unget();
