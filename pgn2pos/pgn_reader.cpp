@@ -378,16 +378,16 @@ event pgn_reader::next_event() {
             break;
         }
         unget();
-        // A move number (digits, then dots) that lies whole in the buffer is
-        // passed over here; a move glued to it is read as the token after
-        // it. Anything else, and a number at the buffer's end, is left to
+        // A move number standing alone (digits, then dots, then a blank or a
+        // delimiter) that lies whole in the buffer is passed over here.
+        // Anything else, a move glued to its number too, is left to
         // read_token, which reads the same.
         if (is_digit(c)) {
             std::size_t end = pos_;
             while (end < end_ && is_digit(buffer_[end])) ++end;
             if (end < end_ && buffer_[end] == '.') {
                 while (end < end_ && buffer_[end] == '.') ++end;
-                if (end < end_) {
+                if (end < end_ && byte_classes.of[buffer_[end]] != token_byte) {
                     const std::uint64_t number_line = line_;
                     pos_ = end;
                     const bool starts_game = state_ == state::between_games;
