@@ -379,7 +379,8 @@ event pgn_reader::next_event() {
         }
         unget();
         // A move number standing alone (digits, then dots, then a blank or a
-        // delimiter) that lies whole in the buffer is passed over here.
+        // delimiter), no longer than a move is kept and lying whole in the
+        // buffer, is passed over here.
         // Anything else, a move glued to its number too, is left to
         // read_token, which reads the same.
         if (is_digit(c)) {
@@ -387,7 +388,7 @@ event pgn_reader::next_event() {
             while (end < end_ && is_digit(buffer_[end])) ++end;
             if (end < end_ && buffer_[end] == '.') {
                 while (end < end_ && buffer_[end] == '.') ++end;
-                if (end < end_ && byte_classes.of[buffer_[end]] != token_byte) {
+                if (end < end_ && byte_classes.of[buffer_[end]] != token_byte && end - pos_ <= max_move) {
                     const std::uint64_t number_line = line_;
                     pos_ = end;
                     const bool starts_game = state_ == state::between_games;

@@ -141,6 +141,8 @@ TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
           "pgn2pos: game 1, line 1: unreadable move \"" + std::string(32, 'a') + "...\" at 1...\n"}},
         {"a move number glued to digits", "1.4 e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"4\" at 1.\n"}},
+        {"a move number longer than a move is kept", "1" + std::string(40, '3') + ". e4" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"1" + std::string(31, '3') + "...\" at 1.\n"}},
         {"a closing bracket with nothing open", "1. e4 ) e5" + ok_game,
          {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \")\" at 1...\n"}},
         {"null move --", "1. e4 -- 2. d4" + ok_game,
