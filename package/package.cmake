@@ -10,7 +10,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pos2tex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Seed 77563b70 maintainers <maintainers@users.noreply.c-seed-77563b70.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess position lists to LaTeX diagrams, FEN lines and PDF")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess games and position lists to LaTeX diagrams, FEN lines and PDF")
 # The long description: CPack indents each line by one blank and writes an
 # empty line as " ."; the lines of the list, indented here, are shown as
 # they are.
@@ -20,6 +20,8 @@ board in FEN's piece placement, the side to move and a move:
  - pos2tex writes a LaTeX document with one board diagram per record,
    for the LaTeX chess style;
  - pos2fen writes each position as a FEN-style line and its move;
+ - pgn2pos turns chess games in PGN into such records, one for each
+   move, checked against the rules of chess;
  - pos2pdf renders a list (or a pos2tex document) as a PDF, and as
    PNG images, with pdflatex, treating the document as untrusted.
 

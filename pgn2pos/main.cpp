@@ -1,0 +1,122 @@
+// pgn2pos [--first] [FILE]...: the options, the files, and the run over
+// them as one input, with standard output and standard error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <string_view>
+
+#include "pgn2pos/pgn2pos.h"
+#include "record/byte_io.h"
+
+namespace {
+
+constexpr std::string_view usage = "usage: pgn2pos [--first] [FILE]...\n";
+
+constexpr std::string_view help =
+    "usage: pgn2pos [--first] [FILE]...\n"
+    "Reads chess games in PGN from the FILEs in turn, or from standard input\n"
+    "(also for FILE -), and writes one position record for each move of each\n"
+    "game's main line, the position before the move:\n"
+    "  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w Pe2e4 game 1, 1. e4\n"
+    "\n"
+    "  --first    only each game's first move (the position of a puzzle)\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "  --         end of the options\n"
+    "\n"
+    "Exit status: 0 every game read whole, 1 a game cut short (one line on\n"
+    "standard error for each), 2 wrong usage or a failed read or write.\n";
+
+constexpr std::string_view version = "pgn2pos 1.0\n";
+
+void say(int fd, std::string_view text) {
+    record::byte_sink sink = record::fd_sink(&fd);
+    sink.write(sink.context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// The files read one after another, as one input.
+struct file_list {
+    int* fds = nullptr;
+    std::size_t count = 0;
+    std::size_t current = 0;
+};
+
+std::ptrdiff_t read_files(void* context, unsigned char* buffer, std::size_t capacity) {
+    auto* files = static_cast<file_list*>(context);
+    for (;;) {
+        int fd = files->fds[files->current];
+        const std::ptrdiff_t n = record::fd_source(&fd).read(&fd, buffer, capacity);
+        if (n != 0 || files->current + 1 == files->count) return n;
+        ++files->current;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pgn2pos::options opts;
+    // The operands are gathered at the front of argv, then opened into
+    // descriptors (at most one for each argument, or standard input).
+    char** names = argv + 1;
+    std::size_t name_count = 0;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options_ended || arg == "-" || !arg.starts_with("-")) {
+            names[name_count++] = argv[i];  // never past argv[i] itself
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--first") {
+            opts.first_only = true;
+        } else if (arg == "--help") {
+            say(1, help);
+            return 0;
+        } else if (arg == "--version") {
+            say(1, version);
+            return 0;
+        } else {
+            say(2, "pgn2pos: unknown option '");
+            say(2, arg);
+            say(2, "'\n");
+            say(2, usage);
+            return 2;
+        }
+    }
+
+    // Every file is opened before anything is read, so that a wrong name
+    // stops the run before any output.
+    file_list files;
+    files.fds = static_cast<int*>(std::malloc(sizeof(int) * (name_count + 1)));
+    if (files.fds == nullptr) {
+        say(2, "pgn2pos: out of memory\n");
+        return 2;
+    }
+    for (std::size_t i = 0; i < name_count; ++i) {
+        const char* name = names[i];
+        if (std::string_view(name) == "-") {
+            files.fds[files.count++] = 0;
+            continue;
+        }
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            say(2, "pgn2pos: ");
+            say(2, name);
+            say(2, ": ");
+            say(2, std::strerror(error));
+            say(2, "\n");
+            std::free(files.fds);
+            return 2;
+        }
+        files.fds[files.count++] = fd;
+    }
+    if (files.count == 0) files.fds[files.count++] = 0;
+
+    int out = 1, err = 2;
+    const int status = pgn2pos::run({read_files, &files}, record::fd_sink(&out), record::fd_sink(&err), opts);
+    std::free(files.fds);
+    return status;
+}

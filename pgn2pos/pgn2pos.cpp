@@ -1,0 +1,372 @@
+#include "pgn2pos/pgn2pos.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "chess/chess.h"
+#include "pgn2pos/pgn_reader.h"
+
+namespace pgn2pos {
+
+namespace {
+
+constexpr char kind_letter[] = "?PNBRQK";
+
+// Writes `value` in decimal at `out`; returns the end.
+unsigned char* put_decimal(unsigned char* out, std::uint64_t value) {
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) *out++ = static_cast<unsigned char>(digits[--n]);
+    return out;
+}
+
+unsigned char* put_square(unsigned char* out, chess::square s) {
+    *out++ = static_cast<unsigned char>('a' + s % 8);
+    *out++ = static_cast<unsigned char>('1' + s / 8);
+    return out;
+}
+
+unsigned char* put_text(unsigned char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// The texts of the game and move numbers are kept in blocks of this size,
+// copied whole into the record: " game " and 20 digits and ", ", or 10
+// digits and "... ".
+constexpr std::size_t fixed_text = 32;
+
+// The room a record needs: a placement of 72 bytes, the side, a token of 10,
+// the two number blocks copied whole, a SAN of 8, and the line feed.
+constexpr std::size_t max_record = 72 + 3 + 10 + 2 * fixed_text + 8 + 1;
+
+// A line of diagnostics, built in place. Its capacity holds the longest:
+// the words, two numbers and a tag value of 255 bytes written as \xNN each.
+struct message {
+    char bytes[2048];
+    std::size_t size = 0;
+
+    void add(std::string_view text) {
+        for (char c : text) add_byte(c);
+    }
+    void add_byte(char c) {
+        if (size < sizeof bytes - 1) bytes[size++] = c;
+    }
+    void add_decimal(std::uint64_t value) {
+        unsigned char digits[20];
+        const unsigned char* end = put_decimal(digits, value);
+        for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
+    }
+    // Text from the input, in double quotes, with every byte that is not
+    // printable ASCII, and the quote and backslash, written as \xNN, \" or
+    // \\, so that no byte of the input reaches a terminal as it is.
+    void add_quoted(std::string_view text, bool cut) {
+        static constexpr char hex[] = "0123456789abcdef";
+        add_byte('"');
+        for (char ch : text) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '"' || c == '\\') {
+                add_byte('\\');
+                add_byte(ch);
+            } else if (c >= 0x20 && c < 0x7f) {
+                add_byte(ch);
+            } else {
+                add("\\x");
+                add_byte(hex[c >> 4]);
+                add_byte(hex[c & 15]);
+            }
+        }
+        if (cut) add("...");
+        add_byte('"');
+    }
+};
+
+void tell_failure(const char* what, int error, record::byte_sink diagnostics) {
+    message m;
+    m.add("pgn2pos: ");
+    m.add(what);
+    m.add(" error: ");
+    m.add(std::strerror(error));
+    m.bytes[m.size++] = '\n';
+    diagnostics.write(diagnostics.context, reinterpret_cast<const unsigned char*>(m.bytes), m.size);
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The game being read: its number, its current position, and whether it is
+// still being played or was cut short.
+struct game {
+    std::uint64_t number = 0;
+    chess::position position;
+    bool in_game = false;  // between its start and its result
+    bool alive = false;    // no fault found in it yet
+    std::uint64_t records = 0;
+    // " game G, " and then "N. " or "N... " for the last move number
+    // written, each in a block copied whole (its length counts).
+    unsigned char game_text[fixed_text] = {};
+    std::size_t game_length = 0;
+    std::uint32_t move_number = 0;
+    chess::color move_side = chess::white;
+    unsigned char move_text[fixed_text] = {};
+    std::size_t move_length = 0;
+};
+
+class program {
+public:
+    program(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics,
+            options opts)
+        : reader_(input), out_(output), diagnostics_(diagnostics), options_(opts), start_(chess::start_position()) {}
+
+    int run();
+
+private:
+    void start_game();
+    void tag(const event& e);
+    void play(const event& e);
+    void write_record(const chess::move& m);
+    // Starts the line about a fault of the current game at `line`; finish()
+    // sends it and cuts the game.
+    message& fault(std::uint64_t line);
+    void finish(message& m);
+    void add_move_place(message& m);
+
+    pgn_reader reader_;
+    record::output_buffer out_;
+    record::byte_sink diagnostics_;
+    options options_;
+    const chess::position start_;  // made once, copied for each game
+    game game_;
+    message message_;
+    bool any_cut_ = false;
+};
+
+void program::start_game() {
+    ++game_.number;
+    game_.position = start_;
+    game_.in_game = true;
+    game_.alive = true;
+    game_.records = 0;
+    unsigned char* end = put_text(game_.game_text, " game ");
+    end = put_decimal(end, game_.number);
+    end = put_text(end, ", ");
+    game_.game_length = static_cast<std::size_t>(end - game_.game_text);
+    game_.move_length = 0;
+}
+
+message& program::fault(std::uint64_t line) {
+    message_.size = 0;
+    message_.add("pgn2pos: game ");
+    message_.add_decimal(game_.number);
+    message_.add(", line ");
+    message_.add_decimal(line);
+    message_.add(": ");
+    return message_;
+}
+
+void program::finish(message& m) {
+    m.bytes[m.size++] = '\n';
+    // The records before the fault are handed over first, so that both
+    // streams, sent to one place, keep their order.
+    out_.flush();
+    diagnostics_.write(diagnostics_.context, reinterpret_cast<const unsigned char*>(m.bytes), m.size);
+    game_.alive = false;
+    any_cut_ = true;
+}
+
+// " at 12." or " at 12..." for the move about to be played.
+void program::add_move_place(message& m) {
+    m.add(" at ");
+    m.add_decimal(game_.position.move_number);
+    m.add(game_.position.side == chess::white ? "." : "...");
+}
+
+void program::tag(const event& e) {
+    if (equal_ignoring_case(e.name, "FEN")) {
+        const std::string_view fen = trim_blanks(e.text);
+        chess::position pos;
+        const chess::fen_result result = e.truncated ? chess::fen_ok : chess::read_fen(fen, pos);
+        if (e.truncated || result != chess::fen_ok) {
+            message& m = fault(e.line);
+            m.add("bad FEN tag ");
+            m.add_quoted(fen, e.truncated);
+            m.add(": ");
+            m.add(e.truncated ? "too long" : chess::fen_result_text(result));
+            finish(m);
+            return;
+        }
+        game_.position = pos;
+    } else if (equal_ignoring_case(e.name, "Variant")) {
+        const std::string_view variant = trim_blanks(e.text);
+        if (!variant.empty() && !equal_ignoring_case(variant, "Standard") &&
+            !equal_ignoring_case(variant, "From Position")) {
+            message& m = fault(e.line);
+            m.add("unsupported variant ");
+            m.add_quoted(variant, e.truncated);
+            finish(m);
+        }
+    }
+}
+
+void program::play(const event& e) {
+    const char* wrong = nullptr;
+    chess::move m;
+    if (e.text == "--" || e.text == "Z0") {
+        wrong = "null move ";
+    } else if (e.truncated) {
+        wrong = "unreadable move ";
+    } else {
+        // The single-move forms of reading and writing SAN generate only the
+        // moves the text or the disambiguation can concern.
+        switch (chess::read_san(game_.position, e.text, m)) {
+        case chess::san_ok:
+            break;
+        case chess::san_unreadable:
+            wrong = "unreadable move ";
+            break;
+        case chess::san_illegal:
+            wrong = "illegal move ";
+            break;
+        case chess::san_ambiguous:
+            wrong = "ambiguous move ";
+            break;
+        }
+    }
+    if (wrong != nullptr) {
+        message& msg = fault(e.line);
+        msg.add(wrong);
+        msg.add_quoted(e.text, e.truncated);
+        add_move_place(msg);
+        finish(msg);
+        return;
+    }
+    if (!options_.first_only || game_.records == 0) write_record(m);
+    ++game_.records;
+    chess::make_move(game_.position, m);
+}
+
+// BOARD/ SIDE TOKEN game G, N. SAN (or N... SAN), and a line feed.
+void program::write_record(const chess::move& m) {
+    const chess::position& pos = game_.position;
+    record::output_buffer::cursor c = out_.open_cursor(max_record);
+    unsigned char* p = c.at;
+    p += chess::write_placement(pos, reinterpret_cast<char*>(p));
+    *p++ = ' ';
+    *p++ = pos.side == chess::white ? 'w' : 'b';
+    *p++ = ' ';
+    *p++ = static_cast<unsigned char>(kind_letter[m.kind]);
+    p = put_square(p, m.from);
+    if (m.captured != chess::no_kind) {
+        *p++ = 'x';
+        *p++ = static_cast<unsigned char>(kind_letter[m.captured]);
+    }
+    p = put_square(p, m.to);
+    if (m.promotion != chess::no_kind) {
+        *p++ = '=';
+        *p++ = static_cast<unsigned char>(kind_letter[m.promotion]);
+    }
+    std::memcpy(p, game_.game_text, fixed_text);
+    p += game_.game_length;
+    if (game_.move_length == 0 || game_.move_number != pos.move_number || game_.move_side != pos.side) {
+        unsigned char* end = put_decimal(game_.move_text, pos.move_number);
+        end = put_text(end, pos.side == chess::white ? ". " : "... ");
+        game_.move_length = static_cast<std::size_t>(end - game_.move_text);
+        game_.move_number = pos.move_number;
+        game_.move_side = pos.side;
+    }
+    std::memcpy(p, game_.move_text, fixed_text);
+    p += game_.move_length;
+    p += chess::write_san(pos, m, reinterpret_cast<char*>(p));
+    *p++ = '\n';
+    c.at = p;
+    out_.close_cursor(c);
+}
+
+int program::run() {
+    for (;;) {
+        const event e = reader_.next();
+        switch (e.kind) {
+        case event_kind::game_start:
+            start_game();
+            break;
+        case event_kind::tag:
+            if (game_.alive) tag(e);
+            break;
+        case event_kind::move:
+            if (game_.alive) play(e);
+            break;
+        case event_kind::result:
+            game_.in_game = false;
+            break;
+        case event_kind::unreadable_tag:
+        case event_kind::tag_left_open:
+        case event_kind::comment_left_open:
+        case event_kind::variation_left_open: {
+            // Between games, the fault is told of the game it would swallow.
+            if (!game_.in_game) start_game();
+            if (!game_.alive) break;
+            static constexpr const char* wording[] = {"unreadable tag", "tag left open", "comment left open",
+                                                      "variation left open"};
+            message& m = fault(e.line);
+            m.add(wording[static_cast<int>(e.kind) - static_cast<int>(event_kind::unreadable_tag)]);
+            finish(m);
+            break;
+        }
+        case event_kind::read_failed:
+        case event_kind::end_of_input:
+            if (int error = out_.flush()) {
+                tell_failure("write", error, diagnostics_);
+                return status_io_failure;
+            }
+            if (reader_.read_error() != 0) {
+                tell_failure("read", reader_.read_error(), diagnostics_);
+                return status_io_failure;
+            }
+            return any_cut_ ? status_game_cut : status_done;
+        }
+        if (out_.error() != 0) {
+            tell_failure("write", out_.error(), diagnostics_);
+            return status_io_failure;
+        }
+    }
+}
+
+}  // namespace
+
+int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts) {
+    // The program holds two 64 KiB buffers: on the heap, not the stack
+    // (from malloc, so that the program needs no C++ runtime library).
+    void* memory = std::malloc(sizeof(program));
+    if (memory == nullptr) {
+        tell_failure("memory", ENOMEM, diagnostics);
+        return status_io_failure;
+    }
+    auto* p = ::new (memory) program(input, output, diagnostics, opts);
+    const int status = p->run();
+    p->~program();
+    std::free(memory);
+    return status;
+}
+
+}  // namespace pgn2pos

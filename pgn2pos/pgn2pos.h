@@ -1,0 +1,30 @@
+// pgn2pos: chess games in PGN to position records, one record for the
+// position before each move of each game's main line:
+//
+//   rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w Pe2e4 game 1, 1. e4
+#pragma once
+
+#include "record/byte_io.h"
+
+namespace pgn2pos {
+
+struct options {
+    bool first_only = false;  // --first: only each game's first move
+};
+
+enum exit_status : int {
+    status_done = 0,        // every game was read whole
+    status_game_cut = 1,    // at least one game was cut short (said on diagnostics)
+    status_io_failure = 2,  // reading or writing failed (said on diagnostics)
+};
+
+// The whole program over an input and two outputs; returns the exit status.
+// Records go to `output` through a buffer; each game cut short gets one line
+// on `diagnostics`, "pgn2pos: game G, line L: WHAT", written after the
+// records before it have been handed to `output`. A failed read or write
+// ends the run with one line, "pgn2pos: read error: REASON" or "pgn2pos:
+// write error: REASON" (a failed write outranks a failed read), and status 2.
+int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics,
+        options opts);
+
+}  // namespace pgn2pos

@@ -1,0 +1,205 @@
+// pgn2pos's loop in memory: the PGN syntax it reads, every way a game is cut
+// short with its line on standard error, --first, and failed reads and
+// writes. Every case runs with its input handed over whole and in pieces of
+// 1, 2, 3 and 7 bytes, which must give the same result.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pgn2pos/pgn2pos.h"
+#include "pgn2pos/record_check.h"
+#include "run_filter.h"
+
+namespace {
+
+using testing_support::chunked_input;
+using testing_support::filter_result;
+using testing_support::run_filter;
+using testing_support::string_output;
+using namespace std::string_literals;
+
+int run_all_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+    return pgn2pos::run(in, out, err, {});
+}
+int run_first_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+    return pgn2pos::run(in, out, err, {.first_only = true});
+}
+
+// The records of 1. e4 e5 in game G.
+std::string e4_e5(int g) {
+    const std::string n = std::to_string(g);
+    return "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w Pe2e4 game " + n + ", 1. e4\n" +
+           "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game " + n + ", 1... e5\n";
+}
+std::string e4(int g) {
+    return "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w Pe2e4 game " + std::to_string(g) + ", 1. e4\n";
+}
+
+std::string repeated(std::string_view text, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += text;
+    return s;
+}
+
+struct run_case {
+    const char* name;
+    std::string input;
+    filter_result expected;
+};
+
+void check_case(const run_case& c, testing_support::filter_loop loop = run_all_moves) {
+    SCOPED_TRACE(c.name);
+    const filter_result whole = run_filter(loop, c.input);
+    EXPECT_EQ(whole, c.expected);
+    for (std::size_t piece : {1, 2, 3, 7}) {
+        EXPECT_EQ(run_filter(loop, chunked_input{c.input, piece}), whole) << "in pieces of " << piece;
+    }
+    EXPECT_EQ(pgn2pos_check::check_records(whole.out), "");
+    EXPECT_EQ(pgn2pos_check::check_diagnostics(whole.err, whole.status), "");
+}
+
+filter_result ok(std::string out) { return {0, std::move(out), ""}; }
+
+const std::string after_e4_fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+TEST(Pgn2posSyntax, FeaturesOfPgnInTheWild) {
+    const std::vector<run_case> cases = {
+        {"empty input", "", ok("")},
+        {"tags only", "[Event \"x\"]\n[Site \"y\"]\n", ok("")},
+        {"comments only", "{ a } ; b\n% c\n", ok("")},
+        {"plain movetext", "1. e4 e5 *\n", ok(e4_e5(1))},
+        {"tags with escapes", "[Event \"a \\\"quoted\\\" \\\\ word\"]\n[Site \"]\"]\n\n1. e4 e5 1-0\n", ok(e4_e5(1))},
+        {"a quote left unescaped in a value", "[Event \"He said \"hi\" \"]\n1. e4 e5\n", ok(e4_e5(1))},
+        {"tags glued, blanks inside", "[Event\t\"x\"][ Site  \"y\" ]\n1. e4 e5\n", ok(e4_e5(1))},
+        {"any bytes in tags and comments", "[Event \"\x01\xff\0\x80\"]\n1. e4 {\0\xfe\x1b[31m} e5\n"s, ok(e4_e5(1))},
+        {"move numbers glued", "1.e4 1...e5", ok(e4_e5(1))},
+        {"move numbers with two dots", "1. e4 1.. e5", ok(e4_e5(1))},
+        {"move numbers missing", "e4 e5", ok(e4_e5(1))},
+        {"move number and dots apart", "1 . e4 1 ... e5", ok(e4_e5(1))},
+        {"comment over lines with clock and eval", "1. e4 { [%clk 0:03:00]\n[%eval 0.25]\n( ) ; x } e5\n",
+         ok(e4_e5(1))},
+        {"comment glued to moves", "1.e4{x}e5{y}", ok(e4_e5(1))},
+        {"semicolon comment", "1. e4 ; 1... d5 {\ne5\n", ok(e4_e5(1))},
+        {"percent line", "% 1. d4 {\n1. e4 e5\n", ok(e4_e5(1))},
+        {"percent not at the start of a line is a token", "1. e4 %e5\n", {1, e4(1), "pgn2pos: game 1, line 1: unreadable move \"%e5\" at 1...\n"}},
+        {"NAGs", "1. e4 $1 $14 e5 $2", ok(e4_e5(1))},
+        {"annotation glyphs apart and glued", "1. e4!! ! e5?! +=", ok(e4_e5(1))},
+        {"nested variations with comments", "1. e4 (1. d4 (1. c4 {)} ; )\n) d5 $1 (1... Nf6)) e5", ok(e4_e5(1))},
+        {"variation over lines with a percent line", "1. e4 (1. d4\n% )\n) e5", ok(e4_e5(1))},
+        {"result 1-0", "1. e4 e5 1-0 1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
+        {"result 0-1", "1. e4 e5 0-1 1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
+        {"result 1/2-1/2", "1. e4 e5 1/2-1/2 1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
+        {"result *", "1. e4 e5 * 1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
+        {"no result before the next tags", "[A \"1\"]\n1. e4 e5\n[A \"2\"]\n1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
+        {"tags after tags are one game's", "[A \"1\"]\n\n[A \"2\"]\n1. e4 e5\n", ok(e4_e5(1))},
+        {"CR LF line ends", "[Event \"x\"]\r\n\r\n1. e4\r\ne5 {\r\n} 1-0\r\n", ok(e4_e5(1))},
+        {"byte order mark before tags", "\xEF\xBB\xBF[Event \"x\"]\n1. e4 e5", ok(e4_e5(1))},
+        {"byte order mark before moves", "\xEF\xBB\xBF" "1. e4 e5", ok(e4_e5(1))},
+        {"long forms", "1. e2e4 e7-e5", ok(e4_e5(1))},
+        {"e.p. written apart", "[FEN \"rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3\"]\n3. exd6 e.p. *",
+         ok("rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR/ w Pe5xPd6 game 1, 3. exd6\n")},
+        {"castling written with zeros", "[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\"]\n1. 0-0 0-0-0",
+         ok("r3k2r/8/8/8/8/8/8/R3K2R/ w Ke1g1 game 1, 1. O-O\nr3k2r/8/8/8/8/8/8/R4RK1/ b Ke8c8 game 1, 1... O-O-O\n")},
+        {"FEN tag with SetUp", "[SetUp \"1\"]\n[FEN \"" + after_e4_fen + "\"]\n1... e5",
+         ok("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game 1, 1... e5\n")},
+        {"FEN tag without SetUp, fields missing", "[FEN \"8/8/8/8/8/8/8/K6k b\"]\n1... Kg1",
+         ok("8/8/8/8/8/8/8/K6k/ b Kh1g1 game 1, 1... Kg1\n")},
+        {"FEN tag's move number", "[FEN \"8/8/8/8/8/8/8/K6k w - - 5 40\"]\n40. Kb1 Kg2 41. Ka1",
+         ok("8/8/8/8/8/8/8/K6k/ w Ka1b1 game 1, 40. Kb1\n8/8/8/8/8/8/8/1K5k/ b Kh1g2 game 1, 40... Kg2\n"
+            "8/8/8/8/8/8/6k1/1K6/ w Kb1a1 game 1, 41. Ka1\n")},
+        {"FEN tag's sloppy castling right dropped", "[FEN \"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1\"]\n1. Kg1",
+         {1, "", "pgn2pos: game 1, line 2: illegal move \"Kg1\" at 1.\n"}},
+        {"standard variants", "[Variant \"Standard\"]\n1. e4 e5 [Variant \"from position\"]\n1. e4 e5",
+         ok(e4_e5(1) + e4_e5(2))},
+        {"tokens of a record", "[FEN \"r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1\"]\n1. exd6 O-O 2. bxa8=N Kg7 3. O-O-O",
+         ok("r3k2r/1P6/8/3pP3/8/8/8/R3K2R/ w Pe5xPd6 game 1, 1. exd6\n"
+            "r3k2r/1P6/3P4/8/8/8/8/R3K2R/ b Ke8g8 game 1, 1... O-O\n"
+            "r4rk1/1P6/3P4/8/8/8/8/R3K2R/ w Pb7xRa8=N game 1, 2. bxa8=N\n"
+            "N4rk1/8/3P4/8/8/8/8/R3K2R/ b Kg8g7 game 1, 2... Kg7\n"
+            "N4r2/6k1/3P4/8/8/8/8/R3K2R/ w Ke1c1 game 1, 3. O-O-O\n")},
+    };
+    for (const run_case& c : cases) check_case(c);
+}
+
+TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
+    const std::string ok_game = "\n[Event \"next\"]\n1. e4 e5\n";
+    const std::vector<run_case> cases = {
+        {"illegal move", "1. e4 e5 2. Nf6 Nf3 *" + ok_game,
+         {1, e4_e5(1) + e4_e5(2), "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 2.\n"}},
+        {"ambiguous move", "1. e4 e5 2. Nc3 Nc6 3. Ne2" + ok_game,
+         {1,
+          e4_e5(1) + "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR/ w Nb1c3 game 1, 2. Nc3\n" +
+              "rnbqkbnr/pppp1ppp/8/4p3/4P3/2N5/PPPP1PPP/R1BQKBNR/ b Nb8c6 game 1, 2... Nc6\n" + e4_e5(2),
+          "pgn2pos: game 1, line 1: ambiguous move \"Ne2\" at 3.\n"}},
+        {"unreadable move", "1. e4 xyz" + ok_game,
+         {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"xyz\" at 1...\n"}},
+        {"unreadable move of bytes to escape", "1. \x01\xff\"\\" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"\\x01\\xff\\\"\\\\\" at 1.\n"}},
+        {"move longer than kept", "1. e4 " + std::string(40, 'a') + ok_game,
+         {1, e4(1) + e4_e5(2),
+          "pgn2pos: game 1, line 1: unreadable move \"" + std::string(32, 'a') + "...\" at 1...\n"}},
+        {"a move number glued to digits", "1.4 e4" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"4\" at 1.\n"}},
+        {"a move number longer than a move is kept", "1" + std::string(40, '3') + ". e4" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"1" + std::string(31, '3') + "...\" at 1.\n"}},
+        {"a closing bracket with nothing open", "1. e4 ) e5" + ok_game,
+         {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \")\" at 1...\n"}},
+        {"null move --", "1. e4 -- 2. d4" + ok_game,
+         {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: null move \"--\" at 1...\n"}},
+        {"null move Z0", "1. Z0" + ok_game, {1, e4_e5(2), "pgn2pos: game 1, line 1: null move \"Z0\" at 1.\n"}},
+        {"bad FEN tag", "[Event \"x\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w - - 0 1\"]\n1. e4" + ok_game,
+         {1, e4_e5(2),
+          "pgn2pos: game 1, line 2: bad FEN tag \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w - - 0 1\": not eight ranks\n"}},
+        {"bad FEN tag, side not to move in check", "[FEN \"4k3/8/8/8/8/8/8/r3K3 b - - 0 1\"]\n1... Kd8" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"4k3/8/8/8/8/8/8/r3K3 b - - 0 1\": side not to move in check\n"}},
+        {"FEN tag too long", "[FEN \"" + std::string(300, '1') + "\"]\n1. e4" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"" + std::string(255, '1') + "...\": too long\n"}},
+        {"FEN tag too long, of bytes written escaped", "[FEN \"" + std::string(300, '\xaf') + "\"]\n1. e4" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"" + repeated("\\xaf", 255) + "...\": too long\n"}},
+        {"unsupported variant", "[Variant \"Chess960\"]\n1. e4" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unsupported variant \"Chess960\"\n"}},
+        {"unreadable tag", "[Event]\n1. e4" + ok_game, {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
+        {"tag left open at the line end", "[Event \"x\n1. e4" + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: tag left open\n"}},
+        {"tag left open at the end", "1. e4 e5 [Event \"x\\", {1, e4_e5(1), "pgn2pos: game 2, line 1: tag left open\n"}},
+        {"comment left open", "1. e4 e5 {\n[Event \"x\"]\n1. e4 e5",
+         {1, e4_e5(1), "pgn2pos: game 1, line 1: comment left open\n"}},
+        {"comment left open after the result", "1. e4 e5 1-0\n\n{ notes", {1, e4_e5(1), "pgn2pos: game 2, line 3: comment left open\n"}},
+        {"comment left open in a variation", "1. e4 (1. d4 {\n) e5", {1, e4(1), "pgn2pos: game 1, line 1: comment left open\n"}},
+        {"variation left open", "1. e4 e5\n(2. Nf3 (2. f4)", {1, e4_e5(1), "pgn2pos: game 1, line 2: variation left open\n"}},
+        {"variation left open before the next game", "1. e4 (1. d4\n" + ok_game,
+         {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: variation left open\n"}},
+        {"lines counted through comments and variations", "{a\nb}\n(c\nd)\n;e\n%f\n1. e4 Nf3",
+         {1, e4(1), "pgn2pos: game 1, line 7: illegal move \"Nf3\" at 1...\n"}},
+        {"only the first fault of a game", "1. e4 Nf3 xyz {", {1, e4(1), "pgn2pos: game 1, line 1: illegal move \"Nf3\" at 1...\n"}},
+        {"several games cut", "1. Nf6 *\n1. e4 e5 *\n1. e4 e5 2. Ke3 *",
+         {1, e4_e5(2) + e4_e5(3),
+          "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 1.\npgn2pos: game 3, line 3: illegal move \"Ke3\" at 2.\n"}},
+    };
+    for (const run_case& c : cases) check_case(c);
+}
+
+TEST(Pgn2posFirst, OnlyEachGamesFirstMove) {
+    const std::vector<run_case> cases = {
+        {"games", "1. e4 e5 2. Nf3 *\n[FEN \"" + after_e4_fen + "\"]\n1... e5 2. Nf3 *\n1. e4",
+         ok(e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game 2, 1... e5\n" + e4(3))},
+        {"later moves still checked", "1. e4 e5 2. Nf6 *\n1. e4", {1, e4(1) + e4(2), "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 2.\n"}},
+    };
+    for (const run_case& c : cases) check_case(c, run_first_moves);
+}
+
+TEST(Pgn2posFailures, ReadAndWriteErrorsEndTheRunWithStatus2) {
+    const std::string input = "1. e4 e5 *\n1. e4 e5 *\n1. e4 e5 *\n";
+    // The read fails inside the second game's first move: the first game's
+    // records are written, the broken-off move is not read as a move.
+    const filter_result read_failed = run_filter(run_all_moves, chunked_input{input, 5, 13, EIO});
+    EXPECT_EQ(read_failed, (filter_result{2, e4_e5(1), "pgn2pos: read error: Input/output error\n"}));
+    const filter_result write_failed = run_filter(run_all_moves, chunked_input{input}, string_output{"", 0});
+    EXPECT_EQ(write_failed, (filter_result{2, "", "pgn2pos: write error: No space left on device\n"}));
+    // A failed write outranks the games cut short.
+    const filter_result both = run_filter(run_all_moves, chunked_input{"1. e4 Nf3"}, string_output{"", 0});
+    EXPECT_EQ(both.status, 2);
+}
+
+}  // namespace
