@@ -74,7 +74,7 @@ struct field_reader {
         while (at < text.size() && is_field_blank(text[at])) ++at;
         const std::size_t start = at;
         while (at < text.size() && !is_field_blank(text[at])) ++at;
-        return text.substr(start, at - start);
+        return std::string_view(text.data() + start, at - start);
     }
 };
 

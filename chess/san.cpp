@@ -53,7 +53,7 @@ struct move_pattern {
 bool read_pattern(std::string_view text, move_pattern& p) {
     std::size_t n = text.size();
     while (n > 0 && is_annotation(text[n - 1])) --n;
-    text = text.substr(0, n);
+    text.remove_suffix(text.size() - n);
     if (text == "O-O" || text == "0-0") {
         p.castle_file = 6;
         return true;
