@@ -16,20 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "positions.h"
 #include "chess/chess.h"
 
 namespace {
 
-struct random_bits {
-    std::uint64_t state;
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-};
+using bench::random_bits;
+
+// 0 to n - 1, for a count n above 0.
+int below(random_bits& rng, int n) { return static_cast<int>(rng.below(static_cast<unsigned>(n))); }
 
 // Movetext with its lines wrapped at 79 characters.
 struct movetext {
@@ -82,13 +77,13 @@ const char* const results[] = {"1-0", "0-1", "1/2-1/2", "*"};
 // A side line from `pos`: a few random moves, in parentheses, maybe with a
 // comment and a nested line.
 void variation(chess::position pos, random_bits& rng, movetext& out, int depth) {
-    const int plies = 1 + rng.below(4);
+    const int plies = 1 + below(rng, 4);
     std::string line = "(";
     for (int i = 0; i < plies; ++i) {
         chess::move_list legal;
         chess::legal_moves(pos, legal);
         if (legal.count == 0) break;
-        const chess::move m = legal.moves[rng.below(legal.count)];
+        const chess::move m = legal.moves[below(rng, legal.count)];
         std::string w;
         if (i == 0 || pos.side == chess::white) {
             w = std::to_string(pos.move_number) + (pos.side == chess::white ? "." : "...");
@@ -99,10 +94,10 @@ void variation(chess::position pos, random_bits& rng, movetext& out, int depth) 
         } else {
             out.word(w);
         }
-        if (depth < 3 && rng.below(8) == 0) variation(pos, rng, out, depth + 1);
+        if (depth < 3 && below(rng, 8) == 0) variation(pos, rng, out, depth + 1);
         chess::make_move(pos, m);
     }
-    if (rng.below(3) == 0) out.word(comments[rng.below(5)]);
+    if (below(rng, 3) == 0) out.word(comments[below(rng, 5)]);
     out.text += ')';
 }
 
@@ -111,28 +106,28 @@ void variation(chess::position pos, random_bits& rng, movetext& out, int depth) 
 std::string movetext_of(bool online, random_bits& rng, std::string& result) {
     chess::position pos = chess::start_position();
     movetext text;
-    const int plies = 40 + rng.below(90);
+    const int plies = 40 + below(rng, 90);
     int seconds[2] = {180, 180};
     for (int ply = 0; ply < plies; ++ply) {
         chess::move_list legal;
         chess::legal_moves(pos, legal);
         if (legal.count == 0) break;
-        const chess::move m = legal.moves[rng.below(legal.count)];
+        const chess::move m = legal.moves[below(rng, legal.count)];
         const bool white = pos.side == chess::white;
         const std::string number = std::to_string(pos.move_number) + (white ? "." : "...");
         const std::string san = san_of(pos, legal, m);
         if (online) {
             text.word(number);
             text.word(san);
-            seconds[pos.side] -= rng.below(6);
+            seconds[pos.side] -= below(rng, 6);
             if (seconds[pos.side] < 0) seconds[pos.side] = 0;
-            text.word(clock(seconds[pos.side], rng.below(4) == 0 ? rng.below(600) - 300 : 0));
+            text.word(clock(seconds[pos.side], below(rng, 4) == 0 ? below(rng, 600) - 300 : 0));
         } else {
             if (white) text.word(number + san);
             else text.word(san);
-            if (rng.below(10) == 0) text.word(nags[rng.below(12)]);
-            if (rng.below(12) == 0) text.word(comments[rng.below(5)]);
-            if (rng.below(10) == 0) variation(pos, rng, text, 0);
+            if (below(rng, 10) == 0) text.word(nags[below(rng, 12)]);
+            if (below(rng, 12) == 0) text.word(comments[below(rng, 5)]);
+            if (below(rng, 10) == 0) variation(pos, rng, text, 0);
             // After a note, Black's move is numbered again.
             if (white && (text.text.back() == '}' || text.text.back() == ')')) {
                 chess::position after = pos;
@@ -140,7 +135,7 @@ std::string movetext_of(bool online, random_bits& rng, std::string& result) {
                 chess::move_list replies;
                 chess::legal_moves(after, replies);
                 if (replies.count > 0 && ply + 1 < plies) {
-                    const chess::move r = replies.moves[rng.below(replies.count)];
+                    const chess::move r = replies.moves[below(rng, replies.count)];
                     text.word(std::to_string(after.move_number) + "..." + san_of(after, replies, r));
                     chess::make_move(pos, m);
                     chess::make_move(pos, r);
@@ -163,25 +158,25 @@ std::string movetext_of(bool online, random_bits& rng, std::string& result) {
 }
 
 void game(int number, random_bits& rng, std::string& out) {
-    const bool online = rng.below(2) == 0;
+    const bool online = below(rng, 2) == 0;
     // The moves are played first: a game that ends in mate or stalemate
     // has the result that goes with it.
     random_bits moves_rng{rng.next()};
-    std::string result = results[rng.below(4)];
+    std::string result = results[below(rng, 4)];
     std::string body = movetext_of(online, moves_rng, result);
     out += "[Event \"" + std::string(online ? "Rated blitz game" : "Club championship") + "\"]\n";
     out += "[Site \"" + std::string(online ? "https://example.org/game" : "Reykjavik ISL") + "\"]\n";
     out += "[Date \"2026.0" + std::to_string(1 + number % 9) + ".1" + std::to_string(number % 10) + "\"]\n";
     out += "[Round \"" + std::to_string(1 + number % 11) + "\"]\n";
-    out += "[White \"" + std::string(names[rng.below(8)]) + "\"]\n";
-    out += "[Black \"" + std::string(names[rng.below(8)]) + "\"]\n";
+    out += "[White \"" + std::string(names[below(rng, 8)]) + "\"]\n";
+    out += "[Black \"" + std::string(names[below(rng, 8)]) + "\"]\n";
     out += "[Result \"" + result + "\"]\n";
-    out += "[WhiteElo \"" + std::to_string(1500 + rng.below(1300)) + "\"]\n";
-    out += "[BlackElo \"" + std::to_string(1500 + rng.below(1300)) + "\"]\n";
+    out += "[WhiteElo \"" + std::to_string(1500 + below(rng, 1300)) + "\"]\n";
+    out += "[BlackElo \"" + std::to_string(1500 + below(rng, 1300)) + "\"]\n";
     if (online) {
         out += "[TimeControl \"180+0\"]\n[Termination \"Normal\"]\n";
     } else {
-        out += "[ECO \"B" + std::to_string(10 + rng.below(90)) + "\"]\n[Annotator \"gen_pgn\"]\n";
+        out += "[ECO \"B" + std::to_string(10 + below(rng, 90)) + "\"]\n[Annotator \"gen_pgn\"]\n";
     }
     out += '\n';
 
