@@ -309,14 +309,26 @@ event pgn_reader::next_event() {
     for (;;) {
         // Spaces and line feeds between tokens, the most common bytes, are
         // passed over in the buffer without a call each.
-        while (pos_ < end_ && (buffer_[pos_] == ' ' || buffer_[pos_] == '\n')) {
-            if (buffer_[pos_] == '\n') {
-                ++line_;
-                at_line_start_ = true;
-            } else {
-                at_line_start_ = false;
+        // (Kept in locals, since every store to the reader's members could
+        // otherwise change its buffer for the compiler.)
+        {
+            std::size_t at = pos_;
+            std::uint64_t feeds = 0;
+            bool line_start = at_line_start_;
+            for (; at < end_; ++at) {
+                const unsigned char b = buffer_[at];
+                if (b == ' ') {
+                    line_start = false;
+                } else if (b == '\n') {
+                    ++feeds;
+                    line_start = true;
+                } else {
+                    break;
+                }
             }
-            ++pos_;
+            pos_ = at;
+            line_ += feeds;
+            at_line_start_ = line_start;
         }
         const int c = get();
         const bool line_start = at_line_start_;
