@@ -280,12 +280,30 @@ bool gives_check(const position& pos, const move& m) {
         occupied ^= bit(rook_from) | bit(rook_to);
         movers |= bit(rook_from) | bit(rook_to);
     }
-    // Directly, by the piece moved (or the rook castled).
+    // Directly, by the piece moved (or the rook castled): the king within
+    // the piece's reach on an empty board, and nothing between them (there
+    // is never anything between for a pawn's or a knight's step).
     const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
-    if (rook_to >= 0 && (rook_attacks(rook_to, occupied) & their_king)) return true;
-    const bitboard direct = placed == pawn ? tables.pawn[us][m.to] : piece_attacks(placed, m.to, occupied);
-    if (direct & their_king) return true;
-    // Discovered, by a slider that stayed where it was and now sees the king.
+    auto sees_king = [&](int sq, bitboard reach) {
+        return (reach & their_king) && !(tables.between[sq][k] & occupied);
+    };
+    if (rook_to >= 0 && sees_king(rook_to, tables.rook_reach[rook_to])) return true;
+    bitboard reach = 0;
+    switch (placed) {
+        case pawn: reach = tables.pawn[us][m.to]; break;
+        case knight: reach = tables.knight[m.to]; break;
+        case bishop: reach = tables.bishop_reach[m.to]; break;
+        case rook: reach = tables.rook_reach[m.to]; break;
+        case queen: reach = tables.bishop_reach[m.to] | tables.rook_reach[m.to]; break;
+        default: break;  // a king gives no check
+    }
+    if (sees_king(m.to, reach)) return true;
+    // Discovered, by a slider that stayed where it was and now sees the king:
+    // only a square left on a line through the king can open one (the from
+    // square, or the pawn taken en passant; castling moves no piece off a
+    // line that the rook's own test above has not looked along).
+    const bitboard lines = tables.bishop_reach[k] | tables.rook_reach[k];
+    if (!(lines & bit(m.from)) && !m.en_passant && !m.castling) return false;
     const bitboard own = pos.by_color[us] & ~movers;
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
     const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
