@@ -145,6 +145,7 @@ private:
     void start_game();
     void tag(const event& e);
     void play(const event& e);
+    // Writes the record of `m`, just read by play() (with its candidates).
     void write_record(const chess::move& m);
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
@@ -158,6 +159,7 @@ private:
     options options_;
     const chess::position start_;  // made once, copied for each game
     game game_;
+    chess::move_list candidates_;  // those read_san left for the move being played
     message message_;
     bool any_cut_ = false;
 };
@@ -237,9 +239,9 @@ void program::play(const event& e) {
     } else if (e.truncated) {
         wrong = "unreadable move ";
     } else {
-        // The single-move forms of reading and writing SAN generate only the
-        // moves the text or the disambiguation can concern.
-        switch (chess::read_san(game_.position, e.text, m)) {
+        // Only the moves the text can concern are generated, and those of
+        // the same kind to the same square are kept for writing the SAN.
+        switch (chess::read_san(game_.position, e.text, m, candidates_)) {
         case chess::san_ok:
             break;
         case chess::san_unreadable:
@@ -300,7 +302,7 @@ void program::write_record(const chess::move& m) {
     }
     std::memcpy(p, game_.move_text[pos.side], fixed_text);
     p += game_.move_length[pos.side];
-    p += chess::write_san(pos, m, reinterpret_cast<char*>(p));
+    p += chess::write_san(pos, candidates_, m, reinterpret_cast<char*>(p));
     *p++ = '\n';
     c.at = p;
     out_.close_cursor(c);
