@@ -313,7 +313,13 @@ bool gives_check(const position& pos, const move& m) {
     return false;
 }
 
-bool has_legal_move(const position& pos) { return count_moves(pos) > 0; }
+bool has_legal_move(const position& pos) {
+    // The king's moves first, the cheapest to count and, after a check, the
+    // likeliest to exist; the other pieces' only when it has none.
+    counter king_moves;
+    generate(pos, king_moves, ~bitboard{0}, kind_bit(king));
+    return king_moves.count > 0 || count_moves(pos) > 0;
+}
 
 }  // namespace board
 
