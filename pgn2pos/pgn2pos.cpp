@@ -295,7 +295,7 @@ void program::write_record(const chess::move& m) {
         unsigned char* white_text = game_.move_text[chess::white];
         unsigned char* black_text = game_.move_text[chess::black];
         const auto digits = static_cast<std::size_t>(put_decimal(white_text, pos.move_number) - white_text);
-        std::memcpy(black_text, white_text, digits);
+        std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
         game_.move_length[chess::white] = static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
         game_.move_length[chess::black] = static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
         game_.move_number = pos.move_number;

@@ -330,83 +330,90 @@ event pgn_reader::next_event() {
             line_ += feeds;
             at_line_start_ = line_start;
         }
-        const int c = get();
-        const bool line_start = at_line_start_;
-        at_line_start_ = false;
-        if (c < 0) {
-            at_line_start_ = line_start;
-            return event{event_kind::end_of_input, line_, {}, {}, false};
-        }
-        switch (c) {
-        case '\n':
-            ++line_;
-            at_line_start_ = true;
-            continue;
-        case '%':
-            if (line_start) {
-                skip_line();
+        // A byte that begins a move is none of the cases below (no blank,
+        // bracket, digit or the like): such a token goes straight to
+        // read_token, which tells it as it tells every token.
+        if (pos_ < end_ && byte_classes.move_start[buffer_[pos_]]) {
+            at_line_start_ = false;
+        } else {
+            const int c = get();
+            const bool line_start = at_line_start_;
+            at_line_start_ = false;
+            if (c < 0) {
+                at_line_start_ = line_start;
+                return event{event_kind::end_of_input, line_, {}, {}, false};
+            }
+            switch (c) {
+            case '\n':
+                ++line_;
+                at_line_start_ = true;
+                continue;
+            case '%':
+                if (line_start) {
+                    skip_line();
+                    continue;
+                }
+                break;
+            case '{': {
+                const std::uint64_t opened = line_;
+                if (!skip_comment()) return event{event_kind::comment_left_open, opened, {}, {}, false};
                 continue;
             }
-            break;
-        case '{': {
-            const std::uint64_t opened = line_;
-            if (!skip_comment()) return event{event_kind::comment_left_open, opened, {}, {}, false};
-            continue;
-        }
-        case ';':
-            skip_line();
-            continue;
-        case '(': {
-            std::uint64_t opened = line_;
-            event_kind fault{};
-            if (!skip_variation(opened, fault)) return event{fault, opened, {}, {}, false};
-            continue;
-        }
-        case '$': {
-            int d = get();
-            while (is_digit(d)) d = get();
-            if (d >= 0) unget();
-            continue;
-        }
-        case '[':
-            if (state_ != state::tags) {
-                // The first tag of a game: the game starts, the tag is read next.
-                unget();
-                state_ = state::tags;
-                return event{event_kind::game_start, line_, {}, {}, false};
+            case ';':
+                skip_line();
+                continue;
+            case '(': {
+                std::uint64_t opened = line_;
+                event_kind fault{};
+                if (!skip_variation(opened, fault)) return event{fault, opened, {}, {}, false};
+                continue;
             }
-            return read_tag(line_);
-        case '}':
-        case ')':
-        case ']': {
-            // A closing bracket with nothing open: a token of its own, that no
-            // one can read as a move.
-            move_[0] = static_cast<char>(c);
-            event stray{event_kind::move, line_, {}, {move_, 1}, false};
-            return movetext_event(stray);
-        }
-        default:
-            if (byte_classes.of[c] == blank_byte) continue;
-            break;
-        }
-        unget();
-        // A move number standing alone (digits, then dots, then a blank or a
-        // delimiter), no longer than a move is kept and lying whole in the
-        // buffer, is passed over here.
-        // Anything else, a move glued to its number too, is left to
-        // read_token, which reads the same.
-        if (is_digit(c)) {
-            std::size_t end = pos_;
-            while (end < end_ && is_digit(buffer_[end])) ++end;
-            if (end < end_ && buffer_[end] == '.') {
-                while (end < end_ && buffer_[end] == '.') ++end;
-                if (end < end_ && byte_classes.of[buffer_[end]] != token_byte && end - pos_ <= max_move) {
-                    const std::uint64_t number_line = line_;
-                    pos_ = end;
-                    const bool starts_game = state_ == state::between_games;
-                    state_ = state::movetext;
-                    if (starts_game) return event{event_kind::game_start, number_line, {}, {}, false};
-                    continue;
+            case '$': {
+                int d = get();
+                while (is_digit(d)) d = get();
+                if (d >= 0) unget();
+                continue;
+            }
+            case '[':
+                if (state_ != state::tags) {
+                    // The first tag of a game: the game starts, the tag is read next.
+                    unget();
+                    state_ = state::tags;
+                    return event{event_kind::game_start, line_, {}, {}, false};
+                }
+                return read_tag(line_);
+            case '}':
+            case ')':
+            case ']': {
+                // A closing bracket with nothing open: a token of its own, that no
+                // one can read as a move.
+                move_[0] = static_cast<char>(c);
+                event stray{event_kind::move, line_, {}, {move_, 1}, false};
+                return movetext_event(stray);
+            }
+            default:
+                if (byte_classes.of[c] == blank_byte) continue;
+                break;
+            }
+            unget();
+            // A move number standing alone (digits, then dots, then a blank or a
+            // delimiter), no longer than a move is kept and lying whole in the
+            // buffer, is passed over here.
+            // Anything else, a move glued to its number too, is left to
+            // read_token, which reads the same.
+            if (is_digit(c)) {
+                std::size_t end = pos_;
+                while (end < end_ && is_digit(buffer_[end])) ++end;
+                if (end < end_ && buffer_[end] == '.') {
+                    while (end < end_ && buffer_[end] == '.') ++end;
+                    if (end < end_ && byte_classes.of[buffer_[end]] != token_byte && end - pos_ <= max_move) {
+                        const std::uint64_t number_line = line_;
+                        pos_ = end;
+                        const bool starts_game = state_ == state::between_games;
+                        state_ = state::movetext;
+                        if (starts_game) return event{event_kind::game_start, number_line, {}, {}, false};
+                        continue;
+                    }
                 }
             }
         }
