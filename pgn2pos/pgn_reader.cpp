@@ -1,8 +1,13 @@
 #include "pgn2pos/pgn_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pgn2pos {
 
@@ -68,6 +73,30 @@ bool pgn_reader::refill() {
 bool pgn_reader::skip_comment() {
     for (;;) {
         if (pos_ == end_ && !refill()) return false;
+#ifdef __SSE2__
+        // Most comments are short ([%clk 0:02:57]): looked at 16 bytes at a
+        // time, while 16 lie in the buffer, for the first '}' and the line
+        // feeds before it, in one pass. The rest of the buffer is left to the
+        // plain search below, which finds the same.
+        {
+            const __m128i close_byte = _mm_set1_epi8('}');
+            const __m128i feed_byte = _mm_set1_epi8('\n');
+            while (end_ - pos_ >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
+                const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, close_byte)));
+                auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed_byte)));
+                if (closes != 0) {
+                    const int at = std::countr_zero(closes);
+                    for (feeds &= (1u << at) - 1; feeds != 0; feeds &= feeds - 1) ++line_;
+                    pos_ += static_cast<std::size_t>(at) + 1;
+                    at_line_start_ = false;
+                    return true;
+                }
+                for (; feeds != 0; feeds &= feeds - 1) ++line_;
+                pos_ += 16;
+            }
+        }
+#endif
         const unsigned char* from = buffer_ + pos_;
         const std::size_t left = end_ - pos_;
         const void* close = std::memchr(from, '}', left);
