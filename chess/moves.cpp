@@ -298,10 +298,10 @@ bool gives_check(const position& pos, const move& m) {
         default: break;  // a king gives no check
     }
     if (sees_king(m.to, reach)) return true;
-    // Discovered, by a slider that stayed where it was and now sees the king:
-    // only a square left on a line through the king can open one (the from
-    // square, or the pawn taken en passant; castling moves no piece off a
-    // line that the rook's own test above has not looked along).
+    // Discovered, by a slider that stayed where it was and now sees the king.
+    // A plain move can open a line only by leaving a square on one through
+    // the king; en passant (which takes a second piece away) and castling
+    // (which moves two) always take the whole look.
     const bitboard lines = tables.bishop_reach[k] | tables.rook_reach[k];
     if (!(lines & bit(m.from)) && !m.en_passant && !m.castling) return false;
     const bitboard own = pos.by_color[us] & ~movers;
