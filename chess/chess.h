@@ -158,6 +158,11 @@ enum san_result : std::uint8_t {
 // This form generates only the moves that the text can name, and is the
 // fast way to read a single move.
 san_result read_san(const position& pos, std::string_view text, move& out);
+// The same, leaving in `candidates` the legal moves of the text's piece to
+// its square that were looked at (none when the text is unreadable): on
+// san_ok they hold every legal move of the same kind to the same square as
+// `out`, which is what write_san needs to write `out` (see below).
+san_result read_san(const position& pos, std::string_view text, move& out, move_list& candidates);
 // The same with the position's legal moves already generated (legal_moves
 // of `pos`), for a caller that has them anyway.
 san_result read_san(const position& pos, const move_list& legal, std::string_view text, move& out);
@@ -172,7 +177,9 @@ san_result read_san(const position& pos, const move_list& legal, std::string_vie
 // This form generates only the moves needed for the disambiguation, and is
 // the fast way to write a single move.
 std::size_t write_san(const position& pos, const move& m, char* out);
-// The same with the position's legal moves (legal_moves of `pos`).
+// The same with moves already generated: `legal` holds at least every legal
+// move of m's kind to m's square (the legal_moves of `pos`, or the
+// candidates that read_san left when it read m).
 std::size_t write_san(const position& pos, const move_list& legal, const move& m, char* out);
 
 // The number of leaf nodes of the legal move tree to `depth`.

@@ -280,12 +280,30 @@ bool gives_check(const position& pos, const move& m) {
         occupied ^= bit(rook_from) | bit(rook_to);
         movers |= bit(rook_from) | bit(rook_to);
     }
-    // Directly, by the piece moved (or the rook castled).
+    // Directly, by the piece moved (or the rook castled): the king within
+    // the piece's reach on an empty board, and nothing between them (there
+    // is never anything between for a pawn's or a knight's step).
     const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
-    if (rook_to >= 0 && (rook_attacks(rook_to, occupied) & their_king)) return true;
-    const bitboard direct = placed == pawn ? tables.pawn[us][m.to] : piece_attacks(placed, m.to, occupied);
-    if (direct & their_king) return true;
+    auto sees_king = [&](int sq, bitboard reach) {
+        return (reach & their_king) && !(tables.between[sq][k] & occupied);
+    };
+    if (rook_to >= 0 && sees_king(rook_to, tables.rook_reach[rook_to])) return true;
+    bitboard reach = 0;
+    switch (placed) {
+        case pawn: reach = tables.pawn[us][m.to]; break;
+        case knight: reach = tables.knight[m.to]; break;
+        case bishop: reach = tables.bishop_reach[m.to]; break;
+        case rook: reach = tables.rook_reach[m.to]; break;
+        case queen: reach = tables.bishop_reach[m.to] | tables.rook_reach[m.to]; break;
+        default: break;  // a king gives no check
+    }
+    if (sees_king(m.to, reach)) return true;
     // Discovered, by a slider that stayed where it was and now sees the king.
+    // A plain move can open a line only by leaving a square on one through
+    // the king; en passant (which takes a second piece away) and castling
+    // (which moves two) always take the whole look.
+    const bitboard lines = tables.bishop_reach[k] | tables.rook_reach[k];
+    if (!(lines & bit(m.from)) && !m.en_passant && !m.castling) return false;
     const bitboard own = pos.by_color[us] & ~movers;
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
     const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
@@ -295,7 +313,13 @@ bool gives_check(const position& pos, const move& m) {
     return false;
 }
 
-bool has_legal_move(const position& pos) { return count_moves(pos) > 0; }
+bool has_legal_move(const position& pos) {
+    // The king's moves first, the cheapest to count and, after a check, the
+    // likeliest to exist; the other pieces' only when it has none.
+    counter king_moves;
+    generate(pos, king_moves, ~bitboard{0}, kind_bit(king));
+    return king_moves.count > 0 || count_moves(pos) > 0;
+}
 
 }  // namespace board
 

@@ -4,8 +4,9 @@
 // occupying a rank): the rank's text with the digits of its empty runs in
 // place, its length, and which file's letter goes at each place. The plain
 // path puts the letters in one by one; on a processor with SSSE3 (chosen at
-// run time) one byte shuffle turns the rank's eight kinds into letters and
-// another moves them to their places. Both write the same bytes.
+// run time) byte shuffles turn the kinds of two ranks at a time into letters
+// and then move each rank's letters to their places. Both write the same
+// bytes.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -63,16 +64,27 @@ unsigned rank_row(bitboard b, int rank) { return static_cast<unsigned>(b >> (ran
 __attribute__((target("ssse3"))) std::size_t write_shuffled(const position& pos, char* out) {
     const bitboard occupied = pos.by_color[white] | pos.by_color[black];
     const __m128i letters = _mm_setr_epi8(0, 'P', 'N', 'B', 'R', 'Q', 'K', 0, 0, 'p', 'n', 'b', 'r', 'q', 'k', 0);
-    const __m128i file_bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i file_bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     const __m128i black_offset = _mm_set1_epi8(8);
+    // The letter of every square, two ranks at a time: each square's kind,
+    // plus 8 for a black piece (its rank's byte of the black pieces spread
+    // over the rank's eight bytes and tested against each file's bit).
+    const __m128i blacks = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pos.by_color[black]));
+    alignas(16) unsigned char square_letters[64];
+    for (int pair = 0; pair < 4; ++pair) {
+        const char low = static_cast<char>(2 * pair), high = static_cast<char>(2 * pair + 1);
+        const __m128i spread = _mm_shuffle_epi8(
+            blacks, _mm_setr_epi8(low, low, low, low, low, low, low, low, high, high, high, high, high, high, high, high));
+        const __m128i is_black = _mm_cmpeq_epi8(_mm_and_si128(spread, file_bits), file_bits);
+        const __m128i kinds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos.kind_at + 16 * pair));
+        _mm_store_si128(reinterpret_cast<__m128i*>(square_letters + 16 * pair),
+                        _mm_shuffle_epi8(letters, _mm_or_si128(kinds, _mm_and_si128(is_black, black_offset))));
+    }
+    // Each rank's letters moved to their places in its layout's text.
     char* p = out;
     for (int rank = 7; rank >= 0; --rank) {
         const rank_layout& layout = layouts.of[rank_row(occupied, rank)];
-        // Each file's kind, plus 8 for a black piece, looked up as its letter.
-        const __m128i kinds = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pos.kind_at + rank * 8));
-        const __m128i blacks = _mm_set1_epi8(static_cast<char>(rank_row(pos.by_color[black], rank)));
-        const __m128i is_black = _mm_cmpeq_epi8(_mm_and_si128(blacks, file_bits), file_bits);
-        const __m128i rank_letters = _mm_shuffle_epi8(letters, _mm_or_si128(kinds, _mm_and_si128(is_black, black_offset)));
+        const __m128i rank_letters = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(square_letters + 8 * rank));
         const __m128i placed = _mm_shuffle_epi8(rank_letters, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.source)));
         const __m128i text = _mm_or_si128(placed, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.text)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);

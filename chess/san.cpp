@@ -187,6 +187,12 @@ san_result read_san(const position&, const move_list& legal, std::string_view te
 }
 
 san_result read_san(const position& pos, std::string_view text, move& out) {
+    move_list candidates;
+    return read_san(pos, text, out, candidates);
+}
+
+san_result read_san(const position& pos, std::string_view text, move& out, move_list& candidates) {
+    candidates.count = 0;
     move_pattern p;
     if (!read_pattern(text, p)) return san_unreadable;
     // Only the moves the pattern can name: of its kind, to its square.
@@ -199,9 +205,8 @@ san_result read_san(const position& pos, std::string_view text, move& out) {
         to_mask = board::bit(p.to);
         kinds = p.kind == no_kind ? board::all_kinds : board::kind_bit(p.kind);
     }
-    move_list named;
-    named.count = board::generate_moves(pos, named.moves, to_mask, kinds);
-    return find_named(p, named.moves, named.count, out);
+    candidates.count = board::generate_moves(pos, candidates.moves, to_mask, kinds);
+    return find_named(p, candidates.moves, candidates.count, out);
 }
 
 std::size_t write_san(const position& pos, const move_list& legal, const move& m, char* out) {

@@ -77,6 +77,11 @@ void check_move(const chess::position& pos, const chess::move_list& legal, const
           written);
     check(chess::read_san(pos, legal, written, back) == chess::san_ok && back == m,
           "written SAN does not read back from the list", written);
+    chess::move_list candidates;
+    check(chess::read_san(pos, written, back, candidates) == chess::san_ok && back == m,
+          "written SAN does not read back with its candidates", written);
+    check(std::string_view(buffer, chess::write_san(pos, candidates, m, buffer)) == written,
+          "write_san from read_san's candidates differs", written);
 }
 
 // The moves generated for the square alone are those of the whole list to

@@ -123,14 +123,14 @@ struct game {
     bool in_game = false;  // between its start and its result
     bool alive = false;    // no fault found in it yet
     std::uint64_t records = 0;
-    // " game G, " and then "N. " or "N... " for the last move number
-    // written, each in a block copied whole (its length counts).
+    // " game G, " and then, for the last move number written, "N. " and
+    // "N... " (white's and black's), each in a block copied whole (its
+    // length counts); move_length[white] is 0 until a number is written.
     unsigned char game_text[fixed_text] = {};
     std::size_t game_length = 0;
     std::uint32_t move_number = 0;
-    chess::color move_side = chess::white;
-    unsigned char move_text[fixed_text] = {};
-    std::size_t move_length = 0;
+    unsigned char move_text[2][fixed_text] = {};
+    std::size_t move_length[2] = {};
 };
 
 class program {
@@ -145,6 +145,7 @@ private:
     void start_game();
     void tag(const event& e);
     void play(const event& e);
+    // Writes the record of `m`, just read by play() (with its candidates).
     void write_record(const chess::move& m);
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
@@ -158,6 +159,7 @@ private:
     options options_;
     const chess::position start_;  // made once, copied for each game
     game game_;
+    chess::move_list candidates_;  // those read_san left for the move being played
     message message_;
     bool any_cut_ = false;
 };
@@ -172,7 +174,7 @@ void program::start_game() {
     end = put_decimal(end, game_.number);
     end = put_text(end, ", ");
     game_.game_length = static_cast<std::size_t>(end - game_.game_text);
-    game_.move_length = 0;
+    game_.move_length[chess::white] = 0;
 }
 
 message& program::fault(std::uint64_t line) {
@@ -237,9 +239,9 @@ void program::play(const event& e) {
     } else if (e.truncated) {
         wrong = "unreadable move ";
     } else {
-        // The single-move forms of reading and writing SAN generate only the
-        // moves the text or the disambiguation can concern.
-        switch (chess::read_san(game_.position, e.text, m)) {
+        // Only the moves the text can concern are generated, and those of
+        // the same kind to the same square are kept for writing the SAN.
+        switch (chess::read_san(game_.position, e.text, m, candidates_)) {
         case chess::san_ok:
             break;
         case chess::san_unreadable:
@@ -288,16 +290,19 @@ void program::write_record(const chess::move& m) {
     }
     std::memcpy(p, game_.game_text, fixed_text);
     p += game_.game_length;
-    if (game_.move_length == 0 || game_.move_number != pos.move_number || game_.move_side != pos.side) {
-        unsigned char* end = put_decimal(game_.move_text, pos.move_number);
-        end = put_text(end, pos.side == chess::white ? ". " : "... ");
-        game_.move_length = static_cast<std::size_t>(end - game_.move_text);
+    // Both sides' texts made at once, when the number changes: once a move.
+    if (game_.move_length[chess::white] == 0 || game_.move_number != pos.move_number) {
+        unsigned char* white_text = game_.move_text[chess::white];
+        unsigned char* black_text = game_.move_text[chess::black];
+        const auto digits = static_cast<std::size_t>(put_decimal(white_text, pos.move_number) - white_text);
+        std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
+        game_.move_length[chess::white] = static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
+        game_.move_length[chess::black] = static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
         game_.move_number = pos.move_number;
-        game_.move_side = pos.side;
     }
-    std::memcpy(p, game_.move_text, fixed_text);
-    p += game_.move_length;
-    p += chess::write_san(pos, m, reinterpret_cast<char*>(p));
+    std::memcpy(p, game_.move_text[pos.side], fixed_text);
+    p += game_.move_length[pos.side];
+    p += chess::write_san(pos, candidates_, m, reinterpret_cast<char*>(p));
     *p++ = '\n';
     c.at = p;
     out_.close_cursor(c);

@@ -1,8 +1,13 @@
 #include "pgn2pos/pgn_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pgn2pos {
 
@@ -68,6 +73,30 @@ bool pgn_reader::refill() {
 bool pgn_reader::skip_comment() {
     for (;;) {
         if (pos_ == end_ && !refill()) return false;
+#ifdef __SSE2__
+        // Most comments are short ([%clk 0:02:57]): looked at 16 bytes at a
+        // time, while 16 lie in the buffer, for the first '}' and the line
+        // feeds before it, in one pass. The rest of the buffer is left to the
+        // plain search below, which finds the same.
+        {
+            const __m128i close_byte = _mm_set1_epi8('}');
+            const __m128i feed_byte = _mm_set1_epi8('\n');
+            while (end_ - pos_ >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
+                const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, close_byte)));
+                auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed_byte)));
+                if (closes != 0) {
+                    const int at = std::countr_zero(closes);
+                    for (feeds &= (1u << at) - 1; feeds != 0; feeds &= feeds - 1) ++line_;
+                    pos_ += static_cast<std::size_t>(at) + 1;
+                    at_line_start_ = false;
+                    return true;
+                }
+                for (; feeds != 0; feeds &= feeds - 1) ++line_;
+                pos_ += 16;
+            }
+        }
+#endif
         const unsigned char* from = buffer_ + pos_;
         const std::size_t left = end_ - pos_;
         const void* close = std::memchr(from, '}', left);
@@ -309,92 +338,111 @@ event pgn_reader::next_event() {
     for (;;) {
         // Spaces and line feeds between tokens, the most common bytes, are
         // passed over in the buffer without a call each.
-        while (pos_ < end_ && (buffer_[pos_] == ' ' || buffer_[pos_] == '\n')) {
-            if (buffer_[pos_] == '\n') {
+        // (Kept in locals, since every store to the reader's members could
+        // otherwise change its buffer for the compiler.)
+        {
+            std::size_t at = pos_;
+            std::uint64_t feeds = 0;
+            bool line_start = at_line_start_;
+            for (; at < end_; ++at) {
+                const unsigned char b = buffer_[at];
+                if (b == ' ') {
+                    line_start = false;
+                } else if (b == '\n') {
+                    ++feeds;
+                    line_start = true;
+                } else {
+                    break;
+                }
+            }
+            pos_ = at;
+            line_ += feeds;
+            at_line_start_ = line_start;
+        }
+        // A byte that begins a move is none of the cases below (no blank,
+        // bracket, digit or the like): such a token goes straight to
+        // read_token, which tells it as it tells every token.
+        if (pos_ < end_ && byte_classes.move_start[buffer_[pos_]]) {
+            at_line_start_ = false;
+        } else {
+            const int c = get();
+            const bool line_start = at_line_start_;
+            at_line_start_ = false;
+            if (c < 0) {
+                at_line_start_ = line_start;
+                return event{event_kind::end_of_input, line_, {}, {}, false};
+            }
+            switch (c) {
+            case '\n':
                 ++line_;
                 at_line_start_ = true;
-            } else {
-                at_line_start_ = false;
-            }
-            ++pos_;
-        }
-        const int c = get();
-        const bool line_start = at_line_start_;
-        at_line_start_ = false;
-        if (c < 0) {
-            at_line_start_ = line_start;
-            return event{event_kind::end_of_input, line_, {}, {}, false};
-        }
-        switch (c) {
-        case '\n':
-            ++line_;
-            at_line_start_ = true;
-            continue;
-        case '%':
-            if (line_start) {
-                skip_line();
+                continue;
+            case '%':
+                if (line_start) {
+                    skip_line();
+                    continue;
+                }
+                break;
+            case '{': {
+                const std::uint64_t opened = line_;
+                if (!skip_comment()) return event{event_kind::comment_left_open, opened, {}, {}, false};
                 continue;
             }
-            break;
-        case '{': {
-            const std::uint64_t opened = line_;
-            if (!skip_comment()) return event{event_kind::comment_left_open, opened, {}, {}, false};
-            continue;
-        }
-        case ';':
-            skip_line();
-            continue;
-        case '(': {
-            std::uint64_t opened = line_;
-            event_kind fault{};
-            if (!skip_variation(opened, fault)) return event{fault, opened, {}, {}, false};
-            continue;
-        }
-        case '$': {
-            int d = get();
-            while (is_digit(d)) d = get();
-            if (d >= 0) unget();
-            continue;
-        }
-        case '[':
-            if (state_ != state::tags) {
-                // The first tag of a game: the game starts, the tag is read next.
-                unget();
-                state_ = state::tags;
-                return event{event_kind::game_start, line_, {}, {}, false};
+            case ';':
+                skip_line();
+                continue;
+            case '(': {
+                std::uint64_t opened = line_;
+                event_kind fault{};
+                if (!skip_variation(opened, fault)) return event{fault, opened, {}, {}, false};
+                continue;
             }
-            return read_tag(line_);
-        case '}':
-        case ')':
-        case ']': {
-            // A closing bracket with nothing open: a token of its own, that no
-            // one can read as a move.
-            move_[0] = static_cast<char>(c);
-            event stray{event_kind::move, line_, {}, {move_, 1}, false};
-            return movetext_event(stray);
-        }
-        default:
-            if (byte_classes.of[c] == blank_byte) continue;
-            break;
-        }
-        unget();
-        // A move number standing alone (digits, then dots, then a blank or a
-        // delimiter), no longer than a move is kept and lying whole in the
-        // buffer, is passed over here.
-        // Anything else, a move glued to its number too, is left to
-        // read_token, which reads the same.
-        if (is_digit(c)) {
-            std::size_t end = pos_;
-            while (end < end_ && is_digit(buffer_[end])) ++end;
-            if (end < end_ && buffer_[end] == '.') {
-                while (end < end_ && buffer_[end] == '.') ++end;
-                if (end < end_ && byte_classes.of[buffer_[end]] != token_byte && end - pos_ <= max_move) {
-                    const std::uint64_t number_line = line_;
-                    pos_ = end;
-                    const bool starts_game = state_ == state::between_games;
-                    state_ = state::movetext;
-                    if (starts_game) return event{event_kind::game_start, number_line, {}, {}, false};
-                    continue;
+            case '$': {
+                int d = get();
+                while (is_digit(d)) d = get();
+                if (d >= 0) unget();
+                continue;
+            }
+            case '[':
+                if (state_ != state::tags) {
+                    // The first tag of a game: the game starts, the tag is read next.
+                    unget();
+                    state_ = state::tags;
+                    return event{event_kind::game_start, line_, {}, {}, false};
+                }
+                return read_tag(line_);
+            case '}':
+            case ')':
+            case ']': {
+                // A closing bracket with nothing open: a token of its own, that no
+                // one can read as a move.
+                move_[0] = static_cast<char>(c);
+                event stray{event_kind::move, line_, {}, {move_, 1}, false};
+                return movetext_event(stray);
+            }
+            default:
+                if (byte_classes.of[c] == blank_byte) continue;
+                break;
+            }
+            unget();
+            // A move number standing alone (digits, then dots, then a blank or a
+            // delimiter), no longer than a move is kept and lying whole in the
+            // buffer, is passed over here.
+            // Anything else, a move glued to its number too, is left to
+            // read_token, which reads the same.
+            if (is_digit(c)) {
+                std::size_t end = pos_;
+                while (end < end_ && is_digit(buffer_[end])) ++end;
+                if (end < end_ && buffer_[end] == '.') {
+                    while (end < end_ && buffer_[end] == '.') ++end;
+                    if (end < end_ && byte_classes.of[buffer_[end]] != token_byte && end - pos_ <= max_move) {
+                        const std::uint64_t number_line = line_;
+                        pos_ = end;
+                        const bool starts_game = state_ == state::between_games;
+                        state_ = state::movetext;
+                        if (starts_game) return event{event_kind::game_start, number_line, {}, {}, false};
+                        continue;
+                    }
                 }
             }
         }

@@ -219,6 +219,14 @@ TEST(San, ReadAndWrittenAsTheTableSays) {
         EXPECT_EQ(from_list, m) << c.fen << ": \"" << c.text << "\"";
         EXPECT_EQ(coordinates(m), c.move) << c.fen << ": \"" << c.text << "\"";
         EXPECT_EQ(san_of(pos, m), c.canonical) << c.fen << ": \"" << c.text << "\"";
+        // The candidates read_san leaves are enough to write the move.
+        chess::move_list candidates;
+        chess::move with_candidates;
+        ASSERT_EQ(chess::read_san(pos, c.text, with_candidates, candidates), chess::san_ok) << c.text;
+        EXPECT_EQ(with_candidates, m) << c.fen << ": \"" << c.text << "\"";
+        char buffer[8];
+        EXPECT_EQ(std::string(buffer, chess::write_san(pos, candidates, m, buffer)), c.canonical)
+            << c.fen << ": \"" << c.text << "\"";
     }
 }
 
