@@ -85,19 +85,15 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
 [[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) { return convert(in, out); }
 #if defined(RECORD_HAS_AVX2_PATH)
 [[RECORD_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) { return convert(in, out); }
+#else
+constexpr record::convert_loop convert_avx2 = nullptr;
 #endif
-
-record::convert_loop convert_for_this_machine() {
-#if defined(RECORD_HAS_AVX2_PATH)
-    if (record::machine_has_avx2_path()) return convert_avx2;
-#endif
-    return convert_baseline;
-}
 
 }  // namespace
 
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics) {
-    return record::run_program("pos2fen", convert_for_this_machine(), input, output, diagnostics);
+    const auto convert = record::loop_for_this_machine<record::convert_loop>(convert_baseline, convert_avx2);
+    return record::run_program("pos2fen", convert, input, output, diagnostics);
 }
 
 }  // namespace pos2fen

@@ -217,19 +217,15 @@ template <scan_function scan>
 [[RECORD_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) {
     return convert<scan_whole_field_avx2>(in, out);
 }
+#else
+constexpr record::convert_loop convert_avx2 = nullptr;
 #endif
-
-record::convert_loop convert_for_this_machine() {
-#if defined(RECORD_HAS_AVX2_PATH)
-    if (record::machine_has_avx2_path()) return convert_avx2;
-#endif
-    return convert_baseline;
-}
 
 }  // namespace
 
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics) {
-    return record::run_program("pos2tex", convert_for_this_machine(), input, output, diagnostics);
+    const auto convert = record::loop_for_this_machine<record::convert_loop>(convert_baseline, convert_avx2);
+    return record::run_program("pos2tex", convert, input, output, diagnostics);
 }
 
 }  // namespace pos2tex

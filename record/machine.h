@@ -28,3 +28,17 @@ inline bool machine_has_avx2_path() {
 }  // namespace record
 
 #endif
+
+namespace record {
+
+// The loop a program runs on this machine: `avx2` where the program has one
+// (not null) and the processor runs the AVX2 path, else `baseline`.
+template <class Loop>
+Loop loop_for_this_machine(Loop baseline, [[maybe_unused]] Loop avx2) {
+#if defined(RECORD_HAS_AVX2_PATH)
+    if (avx2 != nullptr && machine_has_avx2_path()) return avx2;
+#endif
+    return baseline;
+}
+
+}  // namespace record
