@@ -8,24 +8,13 @@
 
 #include "chess/chess.h"
 #include "pgn2pos/pgn_reader.h"
+#include "record/filter.h"
 
 namespace pgn2pos {
 
 namespace {
 
 constexpr char kind_letter[] = "?PNBRQK";
-
-// Writes `value` in decimal at `out`; returns the end.
-unsigned char* put_decimal(unsigned char* out, std::uint64_t value) {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) *out++ = static_cast<unsigned char>(digits[--n]);
-    return out;
-}
 
 unsigned char* put_square(unsigned char* out, chess::square s) {
     *out++ = static_cast<unsigned char>('a' + s % 8);
@@ -61,7 +50,7 @@ struct message {
     }
     void add_decimal(std::uint64_t value) {
         unsigned char digits[20];
-        const unsigned char* end = put_decimal(digits, value);
+        const unsigned char* end = record::put_decimal(digits, value);
         for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
     }
     // Text from the input, in double quotes, with every byte that is not
@@ -87,16 +76,6 @@ struct message {
         add_byte('"');
     }
 };
-
-void tell_failure(const char* what, int error, record::byte_sink diagnostics) {
-    message m;
-    m.add("pgn2pos: ");
-    m.add(what);
-    m.add(" error: ");
-    m.add(std::strerror(error));
-    m.bytes[m.size++] = '\n';
-    diagnostics.write(diagnostics.context, reinterpret_cast<const unsigned char*>(m.bytes), m.size);
-}
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -171,7 +150,7 @@ void program::start_game() {
     game_.alive = true;
     game_.records = 0;
     unsigned char* end = put_text(game_.game_text, " game ");
-    end = put_decimal(end, game_.number);
+    end = record::put_decimal(end, game_.number);
     end = put_text(end, ", ");
     game_.game_length = static_cast<std::size_t>(end - game_.game_text);
     game_.move_length[chess::white] = 0;
@@ -294,7 +273,7 @@ void program::write_record(const chess::move& m) {
     if (game_.move_length[chess::white] == 0 || game_.move_number != pos.move_number) {
         unsigned char* white_text = game_.move_text[chess::white];
         unsigned char* black_text = game_.move_text[chess::black];
-        const auto digits = static_cast<std::size_t>(put_decimal(white_text, pos.move_number) - white_text);
+        const auto digits = static_cast<std::size_t>(record::put_decimal(white_text, pos.move_number) - white_text);
         std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
         game_.move_length[chess::white] = static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
         game_.move_length[chess::black] = static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
@@ -341,17 +320,17 @@ int program::run() {
         case event_kind::read_failed:
         case event_kind::end_of_input:
             if (int error = out_.flush()) {
-                tell_failure("write", error, diagnostics_);
+                record::tell_failure("pgn2pos", "write", error, diagnostics_);
                 return status_io_failure;
             }
             if (reader_.read_error() != 0) {
-                tell_failure("read", reader_.read_error(), diagnostics_);
+                record::tell_failure("pgn2pos", "read", reader_.read_error(), diagnostics_);
                 return status_io_failure;
             }
             return any_cut_ ? status_game_cut : status_done;
         }
         if (out_.error() != 0) {
-            tell_failure("write", out_.error(), diagnostics_);
+            record::tell_failure("pgn2pos", "write", out_.error(), diagnostics_);
             return status_io_failure;
         }
     }
@@ -364,7 +343,7 @@ int run(record::byte_source input, record::byte_sink output, record::byte_sink d
     // (from malloc, so that the program needs no C++ runtime library).
     void* memory = std::malloc(sizeof(program));
     if (memory == nullptr) {
-        tell_failure("memory", ENOMEM, diagnostics);
+        record::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
         return status_io_failure;
     }
     auto* p = ::new (memory) program(input, output, diagnostics, opts);

@@ -45,17 +45,13 @@ byte_sink fd_sink(int* fd) { return {write_fd, fd}; }
 byte_source memory_source(memory_input* input) { return {read_memory, input}; }
 
 void output_buffer::write_decimal(std::int64_t value) {
-    char digits[20];
-    int n = 0;
-    // Work on the magnitude as unsigned, so the most negative value is safe.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                        : static_cast<std::uint64_t>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    // The magnitude as unsigned, so that the most negative value is safe.
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    unsigned char digits[20];
+    const unsigned char* end = put_decimal(digits, magnitude);
     if (value < 0) put('-');
-    while (n > 0) put(static_cast<unsigned char>(digits[--n]));
+    write(reinterpret_cast<const char*>(digits), static_cast<std::size_t>(end - digits));
 }
 
 int output_buffer::flush() {

@@ -30,6 +30,19 @@ struct byte_sink {
 byte_source fd_source(int* fd);
 byte_sink fd_sink(int* fd);
 
+// Writes `value` in decimal at `out`, which has room for 20 bytes, with no
+// leading zeros; returns the end.
+inline unsigned char* put_decimal(unsigned char* out, std::uint64_t value) {
+    unsigned char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<unsigned char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
 // A source over bytes in memory, for tests, fuzz targets and benchmarks: it
 // hands out `input`'s bytes, advancing it, and then reports the end. The
 // input and its bytes must outlive the source.

@@ -4,8 +4,6 @@
 
 namespace record {
 
-namespace {
-
 void tell_failure(const char* program, const char* what, int error, byte_sink diagnostics) {
     char line[256];
     std::size_t n = 0;
@@ -18,8 +16,6 @@ void tell_failure(const char* program, const char* what, int error, byte_sink di
     line[n++] = '\n';
     diagnostics.write(diagnostics.context, reinterpret_cast<const unsigned char*>(line), n);
 }
-
-}  // namespace
 
 void write_message_start(output_buffer& out, const record_reader& in) {
     out.write("line=");

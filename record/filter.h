@@ -26,6 +26,11 @@ int end_at_missing_rest(const record_reader& in, output_buffer& out, rest_result
 // or a record is bad, and returns the exit status it ends with.
 using convert_loop = int (*)(record_reader& in, output_buffer& out);
 
+// Writes "PROGRAM: WHAT error: REASON" and a line feed on `diagnostics`,
+// REASON being strerror of `error`: the one line a program says when
+// reading or writing (WHAT) failed.
+void tell_failure(const char* program, const char* what, int error, byte_sink diagnostics);
+
 // Runs `convert` over the input and output, then flushes the output and
 // settles the status: a failed write outranks everything, then a failed
 // read. Either is told as one line, "PROGRAM: write error: REASON" or
