@@ -24,6 +24,20 @@ constexpr int count_bits(bitboard b) {
     return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
 }
 
+// The kind whose letter (kind_letters) a byte is, in either case; no_kind
+// for every other byte.
+inline constexpr auto kind_of_letter = [] {
+    struct table {
+        piece_kind of[256];
+        constexpr piece_kind operator[](char c) const { return of[static_cast<unsigned char>(c)]; }
+    } t{};
+    for (int k = pawn; k <= king; ++k) {
+        t.of[static_cast<unsigned char>(kind_letters[k])] = static_cast<piece_kind>(k);
+        t.of[static_cast<unsigned char>(kind_letters[k] | 0x20)] = static_cast<piece_kind>(k);
+    }
+    return t;
+}();
+
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xffULL << 56;
 

@@ -33,6 +33,10 @@ enum castling_right : std::uint8_t {
 
 constexpr square no_square = 64;
 
+// The letter of each kind, as SAN writes it and FEN writes White's pieces
+// ('?' for no_kind); FEN writes Black's in lowercase.
+inline constexpr char kind_letters[8] = "?PNBRQK";
+
 // A move of the side to move. `kind` is the moving piece, `captured` the kind
 // taken (pawn for en passant, no_kind for none), `promotion` the new kind or
 // no_kind. Castling is the king's move of two files (e1g1, e1c1, e8g8, e8c8).

@@ -7,6 +7,7 @@
 // run time) byte shuffles turn the kinds of two ranks at a time into letters
 // and then move each rank's letters to their places. Both write the same
 // bytes.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +24,17 @@ namespace chess {
 
 namespace {
 
-constexpr char piece_letters[2][8] = {"?PNBRQK", "?pnbrqk"};
+// The letter of a piece by its kind, plus 8 for Black's (kind_letters,
+// lowercase for Black), 16 bytes for a byte shuffle; 0 for no kind, which
+// both paths leave to the layout's text.
+constexpr auto piece_letters = [] {
+    std::array<char, 16> t{};
+    for (int k = pawn; k <= king; ++k) {
+        t[k] = kind_letters[k];
+        t[8 + k] = static_cast<char>(kind_letters[k] | 0x20);
+    }
+    return t;
+}();
 
 struct rank_layout {
     char text[8];            // digits in place, 0 where a letter goes, 0 after the end
@@ -63,7 +74,7 @@ unsigned rank_row(bitboard b, int rank) { return static_cast<unsigned>(b >> (ran
 #ifdef CHESS_PLACEMENT_SSSE3
 __attribute__((target("ssse3"))) std::size_t write_shuffled(const position& pos, char* out) {
     const bitboard occupied = pos.by_color[white] | pos.by_color[black];
-    const __m128i letters = _mm_setr_epi8(0, 'P', 'N', 'B', 'R', 'Q', 'K', 0, 0, 'p', 'n', 'b', 'r', 'q', 'k', 0);
+    const __m128i letters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece_letters.data()));
     const __m128i file_bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     const __m128i black_offset = _mm_set1_epi8(8);
     // The letter of every square, two ranks at a time: each square's kind,
@@ -113,7 +124,7 @@ std::size_t write_placement_plain(const position& pos, char* out) {
             const int f = std::countr_zero(r);
             const int sq = rank * 8 + f;
             const auto letter =
-                static_cast<unsigned char>(piece_letters[(pos.by_color[black] >> sq) & 1][pos.kind_at[sq]]);
+                static_cast<unsigned char>(piece_letters[((pos.by_color[black] >> sq) & 1) * 8 + pos.kind_at[sq]]);
             text |= std::uint64_t{letter} << (8 * layout.place[f]);
         }
         if constexpr (std::endian::native == std::endian::little) {

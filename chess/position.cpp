@@ -49,19 +49,6 @@ void put(position& pos, int sq, color c, piece_kind k) {
     pos.kind_at[sq] = k;
 }
 
-piece_kind kind_of_letter(char c, color& side) {
-    side = c >= 'a' ? black : white;
-    switch (c | 0x20) {
-        case 'p': return pawn;
-        case 'n': return knight;
-        case 'b': return bishop;
-        case 'r': return rook;
-        case 'q': return queen;
-        case 'k': return king;
-        default: return no_kind;
-    }
-}
-
 bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The fields of a FEN record, split on runs of blanks.
@@ -95,11 +82,10 @@ fen_result read_placement(std::string_view field, position& out) {
             file += c - '0';
             if (file > 8) return fen_bad_rank_length;
         } else {
-            color side;
-            const piece_kind k = kind_of_letter(c, side);
+            const piece_kind k = board::kind_of_letter[c];
             if (k == no_kind) return fen_unknown_letter;
             if (file == 8) return fen_bad_rank_length;
-            put(out, board::square_at(file, rank), side, k);
+            put(out, board::square_at(file, rank), c >= 'a' ? black : white, k);
             ++file;
         }
     }

@@ -9,28 +9,13 @@ namespace chess {
 
 namespace {
 
-constexpr char kind_letters[8] = "?PNBRQK";
+// A piece letter of SAN: a capital (P allowed).
+piece_kind kind_of_capital(char c) { return c >= 'A' && c <= 'Z' ? board::kind_of_letter[c] : no_kind; }
 
-piece_kind kind_of_capital(char c) {
-    switch (c) {
-        case 'P': return pawn;
-        case 'N': return knight;
-        case 'B': return bishop;
-        case 'R': return rook;
-        case 'Q': return queen;
-        case 'K': return king;
-        default: return no_kind;
-    }
-}
-
+// A promotion's letter, in either case.
 piece_kind promotion_of(char c) {
-    switch (c) {
-        case 'N': case 'n': return knight;
-        case 'B': case 'b': return bishop;
-        case 'R': case 'r': return rook;
-        case 'Q': case 'q': return queen;
-        default: return no_kind;
-    }
+    const piece_kind k = board::kind_of_letter[c];
+    return k >= knight && k <= queen ? k : no_kind;
 }
 
 bool is_file(char c) { return c >= 'a' && c <= 'h'; }

@@ -14,8 +14,6 @@ namespace pgn2pos {
 
 namespace {
 
-constexpr char kind_letter[] = "?PNBRQK";
-
 unsigned char* put_square(unsigned char* out, chess::square s) {
     *out++ = static_cast<unsigned char>('a' + s % 8);
     *out++ = static_cast<unsigned char>('1' + s / 8);
@@ -256,16 +254,16 @@ void program::write_record(const chess::move& m) {
     *p++ = ' ';
     *p++ = pos.side == chess::white ? 'w' : 'b';
     *p++ = ' ';
-    *p++ = static_cast<unsigned char>(kind_letter[m.kind]);
+    *p++ = static_cast<unsigned char>(chess::kind_letters[m.kind]);
     p = put_square(p, m.from);
     if (m.captured != chess::no_kind) {
         *p++ = 'x';
-        *p++ = static_cast<unsigned char>(kind_letter[m.captured]);
+        *p++ = static_cast<unsigned char>(chess::kind_letters[m.captured]);
     }
     p = put_square(p, m.to);
     if (m.promotion != chess::no_kind) {
         *p++ = '=';
-        *p++ = static_cast<unsigned char>(kind_letter[m.promotion]);
+        *p++ = static_cast<unsigned char>(chess::kind_letters[m.promotion]);
     }
     std::memcpy(p, game_.game_text, fixed_text);
     p += game_.game_length;
