@@ -183,6 +183,20 @@ inline int king_square(const position& pos, color c) {
 // square after a double step and for reading it from FEN.
 bool en_passant_allowed(const position& pos, int from, int to);
 
+// The en passant square of `pos` with the square `passed` just passed by a
+// pawn's double step (or named by FEN): `passed` when a pawn of the side to
+// move may take there (en_passant_allowed), else no_square.
+square en_passant_square(const position& pos, int passed);
+
+// The rook's move in a castling move: from its corner to the square the
+// king passes over.
+struct rook_step {
+    int from, to;
+};
+constexpr rook_step castling_rook(const move& m) {
+    return m.to > m.from ? rook_step{m.from + 3, m.from + 1} : rook_step{m.from - 4, m.from - 1};
+}
+
 // The kinds of piece asked for, as a set of bits.
 constexpr unsigned kind_bit(piece_kind k) { return 1u << k; }
 constexpr unsigned all_kinds = 0x7e;

@@ -131,6 +131,14 @@ bool en_passant_allowed(const position& pos, int from, int to) {
     return !attackers(pos, king_square(pos, us), after, them, ~bit(taken));
 }
 
+square en_passant_square(const position& pos, int passed) {
+    const bitboard takers = tables.pawn[pos.side ^ 1][passed] & pos.by_color[pos.side] & pos.by_kind[pawn];
+    for (bitboard t = takers; t; t &= t - 1) {
+        if (en_passant_allowed(pos, std::countr_zero(t), passed)) return static_cast<square>(passed);
+    }
+    return no_square;
+}
+
 namespace {
 
 // The generator itself, over a sink that either writes the moves (emitter)
@@ -274,11 +282,10 @@ bool gives_check(const position& pos, const move& m) {
     if (m.en_passant) occupied ^= bit(m.to ^ 8);
     int rook_to = -1;
     if (m.castling) {
-        const bool short_side = m.to > m.from;
-        const int rook_from = short_side ? m.from + 3 : m.from - 4;
-        rook_to = short_side ? m.from + 1 : m.from - 1;
-        occupied ^= bit(rook_from) | bit(rook_to);
-        movers |= bit(rook_from) | bit(rook_to);
+        const rook_step rook_move = castling_rook(m);
+        rook_to = rook_move.to;
+        occupied ^= bit(rook_move.from) | bit(rook_move.to);
+        movers |= bit(rook_move.from) | bit(rook_move.to);
     }
     // Directly, by the piece moved (or the rook castled): the king within
     // the piece's reach on an empty board, and nothing between them (there

@@ -169,14 +169,7 @@ fen_result read_fen(std::string_view fen, position& out) {
             out.castling &= static_cast<std::uint8_t>(~c.right);
         }
     }
-    if (en_passant_square != no_square) {
-        const bitboard takers = board::tables.pawn[other][en_passant_square] & out.by_color[out.side] & out.by_kind[pawn];
-        for (bitboard t = takers; t; t &= t - 1) {
-            if (board::en_passant_allowed(out, std::countr_zero(t), en_passant_square)) {
-                out.en_passant = static_cast<square>(en_passant_square);
-            }
-        }
-    }
+    if (en_passant_square != no_square) out.en_passant = board::en_passant_square(out, en_passant_square);
     return fen_ok;
 }
 
@@ -215,29 +208,19 @@ void make_move(position& pos, const move& m) {
     pos.kind_at[m.from] = no_kind;
     pos.kind_at[m.to] = placed;
     if (m.castling) {
-        const int rook_from = m.to > m.from ? m.from + 3 : m.from - 4;
-        const int rook_to = m.to > m.from ? m.from + 1 : m.from - 1;
-        const bitboard rook_move = bit(rook_from) | bit(rook_to);
+        const board::rook_step step = board::castling_rook(m);
+        const bitboard rook_move = bit(step.from) | bit(step.to);
         pos.by_color[us] ^= rook_move;
         pos.by_kind[rook] ^= rook_move;
-        pos.kind_at[rook_from] = no_kind;
-        pos.kind_at[rook_to] = rook;
+        pos.kind_at[step.from] = no_kind;
+        pos.kind_at[step.to] = rook;
     }
     pos.castling &= castling_keep.keep[m.from] & castling_keep.keep[m.to];
     pos.halfmove_clock = (m.kind == pawn || m.captured != no_kind) ? 0 : pos.halfmove_clock + 1;
     if (us == black) ++pos.move_number;
     pos.side = them;
     pos.en_passant = no_square;
-    if (m.kind == pawn && (m.from ^ m.to) == 16) {
-        const int passed = (m.from + m.to) / 2;
-        const bitboard takers = board::tables.pawn[us][passed] & pos.by_color[them] & pos.by_kind[pawn];
-        for (bitboard t = takers; t; t &= t - 1) {
-            if (board::en_passant_allowed(pos, std::countr_zero(t), passed)) {
-                pos.en_passant = static_cast<square>(passed);
-                break;
-            }
-        }
-    }
+    if (m.kind == pawn && (m.from ^ m.to) == 16) pos.en_passant = board::en_passant_square(pos, (m.from + m.to) / 2);
 }
 
 }  // namespace chess
