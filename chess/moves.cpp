@@ -325,7 +325,10 @@ bool has_legal_move(const position& pos) {
     // likeliest to exist; the other pieces' only when it has none.
     counter king_moves;
     generate(pos, king_moves, ~bitboard{0}, kind_bit(king));
-    return king_moves.count > 0 || count_moves(pos) > 0;
+    if (king_moves.count > 0) return true;
+    counter others;
+    generate(pos, others, ~bitboard{0}, all_kinds & ~kind_bit(king));
+    return others.count > 0;
 }
 
 }  // namespace board
