@@ -171,11 +171,14 @@ constexpr int line_end_after(const byte_classes& classes, const rest_marks& mark
     return std::countr_zero(classes.line_feed & from_bit(marks.token_end));
 }
 
-// A move token's kept positions, 0 to 6, as the bytes of a word, the first
-// lowest: the first `length` bytes of `word` (which holds the token's first
-// eight), at most seven of them, and NUL bytes after them.
+// The positions of a move token that are kept: 0 to 6.
+constexpr int kept_token_bytes = 7;
+
+// A move token's kept positions as the bytes of a word, the first lowest:
+// the first `length` bytes of `word` (which holds the token's first eight),
+// at most kept_token_bytes of them, and NUL bytes after them.
 constexpr std::uint64_t token_word(std::uint64_t word, int length) {
-    const int kept = length < 7 ? length : 7;
+    const int kept = length < kept_token_bytes ? length : kept_token_bytes;
     return word & ((std::uint64_t{1} << (8 * kept)) - 1);
 }
 

@@ -210,7 +210,7 @@ public:
             const unsigned char* p = next_;
             const unsigned char* end = end_;
             while (p != end && !is_blank(*p)) {
-                if (length < 7) token.kept |= std::uint64_t{*p} << (8 * length++);
+                if (length < kept_token_bytes) token.kept |= std::uint64_t{*p} << (8 * length++);
                 ++p;
             }
             next_ = p;
