@@ -93,8 +93,9 @@ enum fen_result : std::uint8_t {
 // and then default to "- - 0 1" as far as they go. Fields are separated by
 // runs of spaces and tabs, which may also lead and trail; the placement may
 // end in a '/' (as in the position records); castling letters may come in
-// any order, and H A h a (the rooks' files) stand for K Q k q; a move number 0 is read as 1; a counter has at most nine
-// digits; anything after the sixth field is fen_bad_counters. A castling
+// any order, and H A h a (the rooks' files) stand for K Q k q; a move
+// number 0 is read as 1; a counter has at most nine digits; anything after
+// the sixth field is fen_bad_counters. A castling
 // right whose king or rook is not on its square, and an en passant square
 // that no pawn can take on (legally), are dropped. The first fault found
 // is returned, in the order of the fields. On fen_ok `out` holds the
