@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "chess/chess.h"
+#include "chess/null_move.h"
+#include "chess/write_fen.h"
+#include "pgn2pos/convert.h"
 #include "pgn2pos/pgn_reader.h"
 #include "record/filter.h"
 
@@ -33,6 +36,10 @@ constexpr std::size_t fixed_text = 32;
 // The room a record needs: a placement of 72 bytes, the side, a token of 10,
 // the two number blocks copied whole, a SAN of 8, and the line feed.
 constexpr std::size_t max_record = 72 + 3 + 10 + 2 * fixed_text + 8 + 1;
+// The room a --fen line needs: the FEN and the byte after it, the UCI, the
+// SAN, the game number's block copied whole, the tabs and the line feed.
+constexpr std::size_t max_fen_line = chess::max_fen + 1 + chess::max_uci + 8 + fixed_text + 3 + 1;
+static_assert(max_record <= max_line && max_fen_line <= max_line);
 
 // A line of diagnostics, built in place. Its capacity holds the longest:
 // the words, two numbers and a tag value of 255 bytes written as \xNN each.
@@ -97,12 +104,12 @@ std::string_view trim_blanks(std::string_view text) {
 struct game {
     std::uint64_t number = 0;
     chess::position position;
-    bool in_game = false;  // between its start and its result
     bool alive = false;    // no fault found in it yet
     std::uint64_t records = 0;
-    // " game G, " and then, for the last move number written, "N. " and
-    // "N... " (white's and black's), each in a block copied whole (its
-    // length counts); move_length[white] is 0 until a number is written.
+    // " game G, " (or for --fen "G" and a line feed) and then, for the last
+    // move number written, "N. " and "N... " (white's and black's), each in
+    // a block copied whole (its length counts); move_length[white] is 0
+    // until a number is written.
     unsigned char game_text[fixed_text] = {};
     std::size_t game_length = 0;
     std::uint32_t move_number = 0;
@@ -110,20 +117,41 @@ struct game {
     std::size_t move_length[2] = {};
 };
 
+// The text of a fault of the PGN text that the reader tells.
+const char* fault_text(event_kind kind) {
+    switch (kind) {
+    case event_kind::unreadable_tag:
+        return "unreadable tag";
+    case event_kind::tag_left_open:
+        return "tag left open";
+    case event_kind::comment_left_open:
+        return "comment left open";
+    case event_kind::variation_left_open:
+        return "variation left open";
+    default:
+        return "";
+    }
+}
+
 class program {
 public:
-    program(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics,
-            options opts)
-        : reader_(input), out_(output), diagnostics_(diagnostics), options_(opts), start_(chess::start_position()) {}
+    program(record::byte_source input, place from, std::uint64_t games_before, record::byte_sink output,
+            record::byte_sink diagnostics, options opts)
+        : reader_(input, from), out_(output), diagnostics_(diagnostics), options_(opts),
+          start_(chess::start_position()) {
+        game_.number = games_before;
+    }
 
-    int run();
+    part_end run();
 
 private:
     void start_game();
     void tag(const event& e);
     void play(const event& e);
-    // Writes the record of `m`, just read by play() (with its candidates).
+    // Writes the record (or --fen line) of `m`, just read by play() (with
+    // its candidates).
     void write_record(const chess::move& m);
+    void write_fen_line(const chess::move& m);
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
     message& fault(std::uint64_t line);
@@ -144,12 +172,14 @@ private:
 void program::start_game() {
     ++game_.number;
     game_.position = start_;
-    game_.in_game = true;
     game_.alive = true;
     game_.records = 0;
-    unsigned char* end = put_text(game_.game_text, " game ");
-    end = record::put_decimal(end, game_.number);
-    end = put_text(end, ", ");
+    unsigned char* end = game_.game_text;
+    if (options_.fen) {
+        end = put_text(record::put_decimal(end, game_.number), "\n");
+    } else {
+        end = put_text(record::put_decimal(put_text(end, " game "), game_.number), ", ");
+    }
     game_.game_length = static_cast<std::size_t>(end - game_.game_text);
     game_.move_length[chess::white] = 0;
 }
@@ -199,7 +229,7 @@ void program::tag(const event& e) {
     } else if (equal_ignoring_case(e.name, "Variant")) {
         const std::string_view variant = trim_blanks(e.text);
         if (!variant.empty() && !equal_ignoring_case(variant, "Standard") &&
-            !equal_ignoring_case(variant, "From Position")) {
+            !equal_ignoring_case(variant, "From Position") && !equal_ignoring_case(variant, "Regular")) {
             message& m = fault(e.line);
             m.add("unsupported variant ");
             m.add_quoted(variant, e.truncated);
@@ -212,6 +242,11 @@ void program::play(const event& e) {
     const char* wrong = nullptr;
     chess::move m;
     if (e.text == "--" || e.text == "Z0") {
+        // A pass: no record, the other side to move.
+        if (chess::may_pass(game_.position)) {
+            chess::make_null_move(game_.position);
+            return;
+        }
         wrong = "null move ";
     } else if (e.truncated) {
         wrong = "unreadable move ";
@@ -240,7 +275,13 @@ void program::play(const event& e) {
         finish(msg);
         return;
     }
-    if (!options_.first_only || game_.records == 0) write_record(m);
+    if (!options_.first_only || game_.records == 0) {
+        if (options_.fen) {
+            write_fen_line(m);
+        } else {
+            write_record(m);
+        }
+    }
     ++game_.records;
     chess::make_move(game_.position, m);
 }
@@ -248,7 +289,7 @@ void program::play(const event& e) {
 // BOARD/ SIDE TOKEN game G, N. SAN (or N... SAN), and a line feed.
 void program::write_record(const chess::move& m) {
     const chess::position& pos = game_.position;
-    record::output_buffer::cursor c = out_.open_cursor(max_record);
+    record::output_buffer::cursor c = out_.open_cursor(max_line);
     unsigned char* p = c.at;
     p += chess::write_placement(pos, reinterpret_cast<char*>(p));
     *p++ = ' ';
@@ -285,7 +326,23 @@ void program::write_record(const chess::move& m) {
     out_.close_cursor(c);
 }
 
-int program::run() {
+// FEN, UCI, SAN and the game number, between tabs, and a line feed.
+void program::write_fen_line(const chess::move& m) {
+    record::output_buffer::cursor c = out_.open_cursor(max_line);
+    unsigned char* p = c.at;
+    p += chess::write_fen(game_.position, reinterpret_cast<char*>(p));
+    *p++ = '\t';
+    p += chess::write_uci(m, reinterpret_cast<char*>(p));
+    *p++ = '\t';
+    p += chess::write_san(game_.position, candidates_, m, reinterpret_cast<char*>(p));
+    *p++ = '\t';
+    std::memcpy(p, game_.game_text, fixed_text);
+    p += game_.game_length;
+    c.at = p;
+    out_.close_cursor(c);
+}
+
+part_end program::run() {
     for (;;) {
         const event e = reader_.next();
         switch (e.kind) {
@@ -299,56 +356,55 @@ int program::run() {
             if (game_.alive) play(e);
             break;
         case event_kind::result:
-            game_.in_game = false;
             break;
         case event_kind::unreadable_tag:
         case event_kind::tag_left_open:
         case event_kind::comment_left_open:
-        case event_kind::variation_left_open: {
-            // Between games, the fault is told of the game it would swallow.
-            if (!game_.in_game) start_game();
-            if (!game_.alive) break;
-            static constexpr const char* wording[] = {"unreadable tag", "tag left open", "comment left open",
-                                                      "variation left open"};
-            message& m = fault(e.line);
-            m.add(wording[static_cast<int>(e.kind) - static_cast<int>(event_kind::unreadable_tag)]);
-            finish(m);
+        case event_kind::variation_left_open:
+            if (game_.alive) {
+                message& m = fault(e.line);
+                m.add(fault_text(e.kind));
+                finish(m);
+            }
             break;
-        }
         case event_kind::read_failed:
         case event_kind::end_of_input:
-            if (int error = out_.flush()) {
-                record::tell_failure("pgn2pos", "write", error, diagnostics_);
-                return status_io_failure;
-            }
-            if (reader_.read_error() != 0) {
-                record::tell_failure("pgn2pos", "read", reader_.read_error(), diagnostics_);
-                return status_io_failure;
-            }
-            return any_cut_ ? status_game_cut : status_done;
+            return {any_cut_, reader_.read_error(), out_.flush()};
         }
-        if (out_.error() != 0) {
-            record::tell_failure("pgn2pos", "write", out_.error(), diagnostics_);
-            return status_io_failure;
-        }
+        if (out_.error() != 0) return {any_cut_, 0, out_.error()};
     }
 }
 
 }  // namespace
 
-int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts) {
+part_end convert(record::byte_source input, place from, std::uint64_t games_before, record::byte_sink output,
+                 record::byte_sink diagnostics, options opts) {
     // The program holds two 64 KiB buffers: on the heap, not the stack
     // (from malloc, so that the program needs no C++ runtime library).
     void* memory = std::malloc(sizeof(program));
-    if (memory == nullptr) {
-        record::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
-        return status_io_failure;
-    }
-    auto* p = ::new (memory) program(input, output, diagnostics, opts);
-    const int status = p->run();
+    if (memory == nullptr) return {false, 0, ENOMEM};
+    auto* p = ::new (memory) program(input, from, games_before, output, diagnostics, opts);
+    const part_end end = p->run();
     p->~program();
     std::free(memory);
-    return status;
+    return end;
+}
+
+int settle(part_end end, record::byte_sink diagnostics) {
+    if (end.write_error != 0) {
+        record::tell_failure("pgn2pos", "write", end.write_error, diagnostics);
+        return status_io_failure;
+    }
+    if (end.read_error != 0) {
+        record::tell_failure("pgn2pos", "read", end.read_error, diagnostics);
+        return status_io_failure;
+    }
+    return end.any_cut ? status_game_cut : status_done;
+}
+
+int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts) {
+    if (opts.jobs != 1) return run_jobs(input, output, diagnostics, opts);
+    return settle(convert(input, place{}, 0, output, diagnostics, opts), diagnostics);
 }
 
 }  // namespace pgn2pos

@@ -2,6 +2,11 @@
 // position before each move of each game's main line:
 //
 //   rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w Pe2e4 game 1, 1. e4
+//
+// or, with --fen, one line of four fields between tabs for each: the FEN of
+// the position, the move in UCI, the SAN and the game number:
+//
+//   rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1	e2e4	e4	1
 #pragma once
 
 #include "record/byte_io.h"
@@ -10,6 +15,8 @@ namespace pgn2pos {
 
 struct options {
     bool first_only = false;  // --first: only each game's first move
+    bool fen = false;         // --fen: FEN lines instead of records
+    unsigned jobs = 1;        // --jobs: threads converting games (0: one per core)
 };
 
 enum exit_status : int {
@@ -24,6 +31,10 @@ enum exit_status : int {
 // records before it have been handed to `output`. A failed read or write
 // ends the run with one line, "pgn2pos: read error: REASON" or "pgn2pos:
 // write error: REASON" (a failed write outranks a failed read), and status 2.
+//
+// With `jobs` other than 1, games are converted by that many threads (and
+// one reading, one writing); the bytes handed to `output` and `diagnostics`,
+// in the same calls, and the status are those of one thread.
 int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics,
         options opts);
 

@@ -1,6 +1,5 @@
 #include "pgn2pos/pgn_reader.h"
 
-#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -14,14 +13,16 @@ namespace pgn2pos {
 namespace {
 
 // What a byte is outside tags and comments: part of a token, a blank, or a
-// delimiter that ends a token and means something of its own; and whether
-// it is one of the glyphs of an annotation written apart from its move.
+// delimiter that ends a token and means something of its own; whether it
+// is one of the glyphs of an annotation written apart from its move; and
+// whether it ends a run of plain bytes in a tag value.
 enum byte_class : unsigned char { token_byte = 0, blank_byte, delimiter_byte };
 
 struct class_table {
     unsigned char of[256] = {};
     bool glyph[256] = {};
-    bool move_start[256] = {};  // a token beginning so is a move
+    bool move_start[256] = {};      // a token beginning so is a move
+    bool ends_value_run[256] = {};  // a quote, a backslash, a line end
 };
 
 constexpr class_table byte_classes = [] {
@@ -32,14 +33,19 @@ constexpr class_table byte_classes = [] {
     for (unsigned char c : {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'K', 'Q', 'R', 'B', 'N', 'O', 'P'}) {
         t.move_start[c] = true;
     }
+    for (unsigned char c : {'"', '\\', '\n', '\r'}) t.ends_value_run[c] = true;
     return t;
 }();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+bool is_line_end(int c) { return c == '\n' || c == '\r'; }
+
 bool is_name_byte(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_';
 }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A token made only of the glyphs of an annotation (!, ?!, +-, =, ...),
 // which some files write apart from the move.
@@ -52,15 +58,35 @@ bool is_annotation(std::string_view t) {
     return true;
 }
 
+// A token after its move number: digits and dots (12. 12... 12..) or dots
+// alone taken off its front. Empty for a token that is only a move number,
+// bare digits too.
+std::string_view after_move_number(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && is_digit(t[i])) ++i;
+    if (i == t.size()) return {};
+    if (i == 0 || t[i] == '.') {
+        while (i < t.size() && t[i] == '.') ++i;
+        t.remove_prefix(i);
+    }
+    return t;
+}
+
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 bool pgn_reader::refill() {
     if (ended_) return false;
+    consumed_ += end_;
+    pos_ = 0;
+    end_ = 0;
     const std::ptrdiff_t n = source_.read(source_.context, buffer_, block_size);
+    if (pending_cr_) {
+        pending_cr_ = false;
+        if (n <= 0 || buffer_[0] != '\n') ++line_;
+    }
     if (n > 0) {
-        pos_ = 0;
         end_ = static_cast<std::size_t>(n);
         return true;
     }
@@ -69,65 +95,117 @@ bool pgn_reader::refill() {
     return false;
 }
 
+void pgn_reader::carriage_return(std::size_t at) {
+    if (at + 1 < end_) {
+        line_ += buffer_[at + 1] != '\n';
+    } else {
+        pending_cr_ = true;
+    }
+}
+
+// Spaces and line ends between tokens, the most common bytes, are passed
+// over in the buffer without a call each. (Kept in locals, since every
+// store to the reader's members could otherwise change its buffer for the
+// compiler.)
+void pgn_reader::skip_blanks() {
+    for (;;) {
+        std::size_t at = pos_;
+        std::uint64_t lines = 0;
+        bool line_start = at_line_start_, empty = line_empty_, blank = blank_line_;
+        for (; at < end_; ++at) {
+            const unsigned char b = buffer_[at];
+            if (b == ' ') {
+                line_start = false;
+            } else if (b == '\n' || b == '\r') {
+                if (b == '\n') {
+                    ++lines;
+                } else if (at + 1 < end_) {
+                    lines += buffer_[at + 1] != '\n';
+                } else {
+                    pending_cr_ = true;
+                }
+                blank = blank || empty;
+                empty = true;
+                line_start = true;
+            } else if (byte_classes.of[b] == blank_byte) {
+                line_start = false;
+            } else {
+                break;
+            }
+        }
+        pos_ = at;
+        line_ += lines;
+        at_line_start_ = line_start;
+        line_empty_ = empty;
+        blank_line_ = blank;
+        if (at < end_ || !refill()) return;
+    }
+}
+
 // Consumes a comment's text through its '}'; false when the input ends first.
 bool pgn_reader::skip_comment() {
     for (;;) {
         if (pos_ == end_ && !refill()) return false;
 #ifdef __SSE2__
         // Most comments are short ([%clk 0:02:57]): looked at 16 bytes at a
-        // time, while 16 lie in the buffer, for the first '}' and the line
-        // feeds before it, in one pass. The rest of the buffer is left to the
-        // plain search below, which finds the same.
+        // time, while 17 lie in the buffer (the 17th tells whether a
+        // carriage return is followed by a line feed), for the first '}' and
+        // the line ends before it, in one pass. The rest of the buffer is
+        // left to the plain loop below, which finds the same.
         {
             const __m128i close_byte = _mm_set1_epi8('}');
             const __m128i feed_byte = _mm_set1_epi8('\n');
-            while (end_ - pos_ >= 16) {
+            const __m128i return_byte = _mm_set1_epi8('\r');
+            while (end_ - pos_ >= 17) {
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
                 const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, close_byte)));
                 auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed_byte)));
+                auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, return_byte)));
+                if (returns != 0) {
+                    const unsigned next_feeds = feeds | (buffer_[pos_ + 16] == '\n' ? 1u << 16 : 0u);
+                    returns &= ~(next_feeds >> 1);  // a CR LF pair is one line end, its LF's
+                }
                 if (closes != 0) {
                     const int at = std::countr_zero(closes);
-                    for (feeds &= (1u << at) - 1; feeds != 0; feeds &= feeds - 1) ++line_;
+                    const unsigned before = (1u << at) - 1;
+                    line_ += static_cast<unsigned>(std::popcount(feeds & before) + std::popcount(returns & before));
                     pos_ += static_cast<std::size_t>(at) + 1;
-                    at_line_start_ = false;
                     return true;
                 }
-                for (; feeds != 0; feeds &= feeds - 1) ++line_;
+                line_ += static_cast<unsigned>(std::popcount(feeds) + std::popcount(returns));
                 pos_ += 16;
             }
         }
 #endif
-        const unsigned char* from = buffer_ + pos_;
-        const std::size_t left = end_ - pos_;
-        const void* close = std::memchr(from, '}', left);
-        const std::size_t length =
-            close != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(close) - from) : left;
-        for (const unsigned char* p = from; (p = static_cast<const unsigned char*>(
-                                                 std::memchr(p, '\n', static_cast<std::size_t>(from + length - p)))) != nullptr;
-             ++p) {
-            ++line_;
-        }
-        pos_ += length;
-        if (close != nullptr) {
-            ++pos_;
-            at_line_start_ = false;
-            return true;
+        while (pos_ < end_) {
+            const unsigned char b = buffer_[pos_++];
+            if (b == '}') return true;
+            if (b == '\n') {
+                ++line_;
+            } else if (b == '\r') {
+                carriage_return(pos_ - 1);
+            }
         }
     }
 }
 
-// Consumes the rest of the line and its line feed.
+// Consumes the rest of the line and its line end.
 void pgn_reader::skip_line() {
     for (;;) {
         if (pos_ == end_ && !refill()) return;
-        const void* feed = std::memchr(buffer_ + pos_, '\n', end_ - pos_);
-        if (feed != nullptr) {
-            pos_ = static_cast<std::size_t>(static_cast<const unsigned char*>(feed) - buffer_) + 1;
-            ++line_;
-            at_line_start_ = true;
-            return;
+        while (pos_ < end_) {
+            const unsigned char b = buffer_[pos_++];
+            if (is_line_end(b)) {
+                if (b == '\n') {
+                    ++line_;
+                } else {
+                    carriage_return(pos_ - 1);
+                }
+                at_line_start_ = true;
+                line_empty_ = true;
+                return;
+            }
         }
-        pos_ = end_;
     }
 }
 
@@ -149,6 +227,10 @@ bool pgn_reader::skip_variation(std::uint64_t& line, event_kind& fault) {
             return false;
         case '\n':
             ++line_;
+            at_line_start_ = true;
+            break;
+        case '\r':
+            carriage_return(pos_ - 1);
             at_line_start_ = true;
             break;
         case '%':
@@ -188,9 +270,9 @@ event pgn_reader::read_tag(std::uint64_t line) {
     value_length_ = 0;
     bool truncated = false;
     auto unreadable = [&](int c) {
-        if (c == '\n') unget();
+        if (is_line_end(c)) unget();
         if (c >= 0) skip_line();
-        return event{event_kind::unreadable_tag, line, {}, {}, false};
+        return make(event_kind::unreadable_tag, line);
     };
     int c = get();
     while (c == ' ' || c == '\t') c = get();
@@ -222,26 +304,22 @@ event pgn_reader::read_tag(std::uint64_t line) {
             std::size_t end = pos_;
             const std::size_t room = max_tag_value - value_length_;
             const std::size_t limit = end_ - pos_ > room ? pos_ + room : end_;
-            while (end < limit && buffer_[end] != '"' && buffer_[end] != '\\' && buffer_[end] != '\n') ++end;
+            while (end < limit && !byte_classes.ends_value_run[buffer_[end]]) ++end;
             std::memcpy(value_ + value_length_, buffer_ + pos_, end - pos_);
             value_length_ += end - pos_;
             pos_ = end;
         }
         c = get();
-        if (c < 0 || c == '\n') {
-            if (c == '\n') unget();
-            return event{event_kind::tag_left_open, line, {}, {}, false};
+        if (c < 0 || is_line_end(c)) {
+            if (c >= 0) unget();
+            return make(event_kind::tag_left_open, line);
         }
         if (mark != no_mark) {
             if (c == ']') {
                 value_length_ = mark;
-                return event{event_kind::tag,
-                             line,
-                             {name_, name_length_},
-                             {value_, value_length_},
-                             mark_truncated};
+                return make(event_kind::tag, line, {name_, name_length_}, {value_, value_length_}, mark_truncated);
             }
-            if (c == ' ' || c == '\t' || c == '\r') {
+            if (c == ' ' || c == '\t') {
                 append(c);
                 continue;
             }
@@ -258,7 +336,7 @@ event pgn_reader::read_tag(std::uint64_t line) {
                 continue;
             }
             append('\\');
-            if (d < 0) return event{event_kind::tag_left_open, line, {}, {}, false};
+            if (d < 0) return make(event_kind::tag_left_open, line);
             unget();
         } else {
             append(c);
@@ -267,9 +345,8 @@ event pgn_reader::read_tag(std::uint64_t line) {
 }
 
 // Reads a token of movetext and says what it is.
-pgn_reader::token_kind pgn_reader::read_token(event& out) {
-    out = event{event_kind::move, line_, {}, {}, false};
-    move_length_ = 0;
+pgn_reader::found pgn_reader::token(event& out) {
+    const std::uint64_t line = line_;
     // Most tokens lie whole in the buffer, short of its end: taken at once.
     {
         std::size_t end = pos_;
@@ -280,9 +357,11 @@ pgn_reader::token_kind pgn_reader::read_token(event& out) {
             // call of next() (a move held behind a game_start included).
             const std::string_view t(reinterpret_cast<const char*>(buffer_ + pos_), end - pos_);
             pos_ = end;
-            return classify_token(t, out);
+            return classify_token(t, line, false, out);
         }
     }
+    move_length_ = 0;
+    bool truncated = false;
     for (;;) {
         const int c = get();
         if (c < 0) break;
@@ -293,197 +372,175 @@ pgn_reader::token_kind pgn_reader::read_token(event& out) {
         if (move_length_ < max_move) {
             move_[move_length_++] = static_cast<char>(c);
         } else {
-            out.truncated = true;
+            truncated = true;
         }
     }
-    return classify_token({move_, move_length_}, out);
+    return classify_token({move_, move_length_}, line, truncated, out);
 }
 
-// Says what the token `t` is; for a move, points `out` at it.
-pgn_reader::token_kind pgn_reader::classify_token(std::string_view t, event& out) {
-    if (out.truncated) {
-        out.text = t;
-        return token_kind::move;
-    }
+// Says what the token `t` at `line` is; for a move or a result, puts its
+// event into `out`. A token cut short is a move (which no one can read),
+// written without its move number.
+pgn_reader::found pgn_reader::classify_token(std::string_view t, std::uint64_t line, bool truncated, event& out) {
     // Most tokens are moves that begin with a piece letter or a file and
     // are not a result, a number, an annotation or e.p.: told at once.
-    if (byte_classes.move_start[static_cast<unsigned char>(t[0])] && !(t[0] == 'e' && t == "e.p.")) {
-        out.text = t;
-        return token_kind::move;
+    if (!truncated && byte_classes.move_start[static_cast<unsigned char>(t[0])] && !(t[0] == 'e' && t == "e.p.")) {
+        out = make(event_kind::move, line, {}, t);
+        return found::event;
     }
     if (t.starts_with(byte_order_mark)) t.remove_prefix(byte_order_mark.size());
-    if (t.empty()) return token_kind::skipped;
-    if (t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*") return token_kind::result;
-    // A move number: digits and dots (12. 12... 12..), alone or glued to the
-    // move; bare digits too.
-    std::size_t i = 0;
-    while (i < t.size() && is_digit(t[i])) ++i;
-    if (i == t.size()) return token_kind::number;
-    if (i == 0 || t[i] == '.') {
-        while (i < t.size() && t[i] == '.') ++i;
-        t.remove_prefix(i);
-        if (t.empty()) return token_kind::number;
+    const std::string_view move = after_move_number(t);
+    if (truncated) {
+        out = make(event_kind::move, line, {}, move.empty() ? t : move, true);
+        return found::event;
     }
-    if (is_annotation(t)) return token_kind::skipped;
-    out.text = t;
-    return token_kind::move;
+    if (t.empty()) return found::nothing;
+    if (t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*") {
+        out = make(event_kind::result, line);
+        return found::event;
+    }
+    if (move.empty()) return found::number;
+    if (is_annotation(move)) return found::nothing;
+    out = make(event_kind::move, line, {}, move);
+    return found::event;
 }
 
+// A delimiter `c`, at pos_, and what it opens: a comment, a variation, a
+// NAG, a tag; a closing bracket with nothing open is a token of its own,
+// that no one can read as a move.
+pgn_reader::found pgn_reader::delimiter(unsigned char c, event& out) {
+    const std::uint64_t line = line_;
+    ++pos_;
+    switch (c) {
+    case '{':
+        if (skip_comment()) return found::nothing;
+        out = make(event_kind::comment_left_open, line);
+        return found::event;
+    case ';':
+        skip_line();
+        return found::nothing;
+    case '(': {
+        std::uint64_t opened = line;
+        event_kind fault{};
+        if (skip_variation(opened, fault)) return found::nothing;
+        out = make(fault, opened);
+        return found::event;
+    }
+    case '$': {
+        int d = get();
+        while (is_digit(d)) d = get();
+        if (d >= 0) unget();
+        return found::nothing;
+    }
+    case '[':
+        out = read_tag(line);
+        return found::event;
+    default:
+        move_[0] = static_cast<char>(c);
+        out = make(event_kind::move, line, {}, {move_, 1});
+        return found::event;
+    }
+}
+
+bool pgn_reader::holds_name(std::string_view name) const {
+    for (std::size_t i = 0; i < name_count_; ++i) {
+        if (name_lengths_[i] != name.size()) continue;
+        std::size_t k = 0;
+        while (k < name.size() && names_[i][k] == lower(name[k])) ++k;
+        if (k == name.size()) return true;
+    }
+    return false;
+}
+
+bool pgn_reader::begins_game(found what, const event& e, bool bracket, bool after_blank) {
+    switch (state_) {
+    case state::between_games:
+        return true;
+    case state::movetext:
+        return bracket && (!lost_ || after_blank);
+    case state::tags:
+        if (lost_) return bracket && after_blank;
+        return what == found::event && e.kind == event_kind::tag && holds_name(e.name);
+    }
+    return false;
+}
+
+void pgn_reader::note(found what, const event& e) {
+    if (what == found::number) {
+        state_ = state::movetext;
+        return;
+    }
+    switch (e.kind) {
+    case event_kind::tag:
+        if (state_ == state::between_games) state_ = state::tags;
+        if (state_ == state::tags && !lost_ && name_count_ < max_tag_names) {
+            for (std::size_t k = 0; k < e.name.size(); ++k) names_[name_count_][k] = lower(e.name[k]);
+            name_lengths_[name_count_++] = static_cast<std::uint8_t>(e.name.size());
+        }
+        break;
+    case event_kind::move:
+        state_ = state::movetext;
+        break;
+    case event_kind::result:
+        state_ = state::between_games;
+        lost_ = false;
+        break;
+    case event_kind::unreadable_tag:
+    case event_kind::tag_left_open:
+        if (state_ == state::between_games) state_ = state::tags;
+        lost_ = true;
+        break;
+    case event_kind::comment_left_open:
+    case event_kind::variation_left_open:
+        if (state_ == state::between_games) state_ = state::movetext;
+        break;
+    default:
+        break;
+    }
+}
+
+void pgn_reader::enter_game(found what, const event& first, const place& at, event& out) {
+    state_ = state::between_games;
+    lost_ = false;
+    name_count_ = 0;
+    game_place_ = at;
+    note(what, first);
+    if (what == found::event) {
+        held_ = first;
+        held_ready_ = true;
+    }
+    out = make(event_kind::game_start, at.line);
+}
 
 event pgn_reader::next_event() {
-    if (held_ready_) {
-        held_ready_ = false;
-        return held_;
-    }
+    event e;
     for (;;) {
-        // Spaces and line feeds between tokens, the most common bytes, are
-        // passed over in the buffer without a call each.
-        // (Kept in locals, since every store to the reader's members could
-        // otherwise change its buffer for the compiler.)
-        {
-            std::size_t at = pos_;
-            std::uint64_t feeds = 0;
-            bool line_start = at_line_start_;
-            for (; at < end_; ++at) {
-                const unsigned char b = buffer_[at];
-                if (b == ' ') {
-                    line_start = false;
-                } else if (b == '\n') {
-                    ++feeds;
-                    line_start = true;
-                } else {
-                    break;
-                }
-            }
-            pos_ = at;
-            line_ += feeds;
-            at_line_start_ = line_start;
-        }
-        // A byte that begins a move is none of the cases below (no blank,
-        // bracket, digit or the like): such a token goes straight to
-        // read_token, which tells it as it tells every token.
-        if (pos_ < end_ && byte_classes.move_start[buffer_[pos_]]) {
-            at_line_start_ = false;
+        skip_blanks();
+        if (pos_ == end_) return make(event_kind::end_of_input, line_);
+        const unsigned char c = buffer_[pos_];
+        const place at{offset(), line_, at_line_start_};
+        const bool after_blank = blank_line_;
+        blank_line_ = false;
+        line_empty_ = false;
+        at_line_start_ = false;
+        found what;
+        if (byte_classes.of[c] == delimiter_byte) {
+            what = delimiter(c, e);
+        } else if (c == '%' && at.line_start) {
+            skip_line();
+            continue;
         } else {
-            const int c = get();
-            const bool line_start = at_line_start_;
-            at_line_start_ = false;
-            if (c < 0) {
-                at_line_start_ = line_start;
-                return event{event_kind::end_of_input, line_, {}, {}, false};
-            }
-            switch (c) {
-            case '\n':
-                ++line_;
-                at_line_start_ = true;
-                continue;
-            case '%':
-                if (line_start) {
-                    skip_line();
-                    continue;
-                }
-                break;
-            case '{': {
-                const std::uint64_t opened = line_;
-                if (!skip_comment()) return event{event_kind::comment_left_open, opened, {}, {}, false};
-                continue;
-            }
-            case ';':
-                skip_line();
-                continue;
-            case '(': {
-                std::uint64_t opened = line_;
-                event_kind fault{};
-                if (!skip_variation(opened, fault)) return event{fault, opened, {}, {}, false};
-                continue;
-            }
-            case '$': {
-                int d = get();
-                while (is_digit(d)) d = get();
-                if (d >= 0) unget();
-                continue;
-            }
-            case '[':
-                if (state_ != state::tags) {
-                    // The first tag of a game: the game starts, the tag is read next.
-                    unget();
-                    state_ = state::tags;
-                    return event{event_kind::game_start, line_, {}, {}, false};
-                }
-                return read_tag(line_);
-            case '}':
-            case ')':
-            case ']': {
-                // A closing bracket with nothing open: a token of its own, that no
-                // one can read as a move.
-                move_[0] = static_cast<char>(c);
-                event stray{event_kind::move, line_, {}, {move_, 1}, false};
-                return movetext_event(stray);
-            }
-            default:
-                if (byte_classes.of[c] == blank_byte) continue;
-                break;
-            }
-            unget();
-            // A move number standing alone (digits, then dots, then a blank or a
-            // delimiter), no longer than a move is kept and lying whole in the
-            // buffer, is passed over here.
-            // Anything else, a move glued to its number too, is left to
-            // read_token, which reads the same.
-            if (is_digit(c)) {
-                std::size_t end = pos_;
-                while (end < end_ && is_digit(buffer_[end])) ++end;
-                if (end < end_ && buffer_[end] == '.') {
-                    while (end < end_ && buffer_[end] == '.') ++end;
-                    if (end < end_ && byte_classes.of[buffer_[end]] != token_byte && end - pos_ <= max_move) {
-                        const std::uint64_t number_line = line_;
-                        pos_ = end;
-                        const bool starts_game = state_ == state::between_games;
-                        state_ = state::movetext;
-                        if (starts_game) return event{event_kind::game_start, number_line, {}, {}, false};
-                        continue;
-                    }
-                }
-            }
+            what = token(e);
         }
-        event token;
-        switch (read_token(token)) {
-        case token_kind::skipped:
-            continue;
-        case token_kind::number:
-            if (state_ == state::between_games) {
-                state_ = state::movetext;
-                return event{event_kind::game_start, token.line, {}, {}, false};
-            }
-            state_ = state::movetext;
-            continue;
-        case token_kind::result: {
-            const event result{event_kind::result, token.line, {}, {}, false};
-            if (state_ == state::between_games) {
-                held_ = result;
-                held_ready_ = true;
-                return event{event_kind::game_start, token.line, {}, {}, false};
-            }
-            state_ = state::between_games;
-            return result;
+        if (what == found::nothing) continue;
+        if (begins_game(what, e, c == '[', after_blank)) {
+            event start;
+            enter_game(what, e, at, start);
+            return start;
         }
-        case token_kind::move:
-            return movetext_event(token);
-        }
+        note(what, e);
+        if (what == found::event) return e;
     }
-}
-
-// A move (or what stands in its place): the game's movetext goes on, or a
-// game without tags starts with it.
-event pgn_reader::movetext_event(const event& e) {
-    if (state_ == state::between_games) {
-        state_ = state::movetext;
-        held_ = e;
-        held_ready_ = true;
-        return event{event_kind::game_start, e.line, {}, {}, false};
-    }
-    state_ = state::movetext;
-    return e;
 }
 
 }  // namespace pgn2pos

@@ -4,8 +4,26 @@
 // start of a game, a tag pair, a move of a game's main line, a result, or a
 // fault of the text. Comments, variations, NAGs, move numbers, `%` lines and
 // annotation glyphs are skipped as they stream past, so memory stays the same
-// whatever the input holds: only a tag's name and value and a move's text are
-// kept, each cut at a fixed length.
+// whatever the input holds: only a tag's name and value, a move's text and
+// the names of the current game's first tags are kept, each cut at a fixed
+// length.
+//
+// Where a game begins is decided in one place (pgn_reader::begins_game):
+//
+// - between games, anything but the end of the input begins one: a tag, a
+//   move, a move number, a result, a fault;
+// - a '[' after the game's movetext (its first move or move number) begins
+//   the next game;
+// - a tag whose name the game's tags already hold (names compared in any
+//   case, the first max_tag_names names kept), met before any move, begins
+//   the next game; a blank line inside the tags does not;
+// - a result ends the game;
+// - after a fault of a tag (unreadable, left open), the reader has lost its
+//   place: the game then ends only at its result or at a '[' that follows a
+//   blank line (a line of blanks only), which begins the next game. Tags,
+//   moves and faults until then are the faulty game's.
+//
+// Line ends are line feeds, carriage returns and CR LF pairs (one line).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +35,7 @@
 namespace pgn2pos {
 
 enum class event_kind : std::uint8_t {
-    game_start,           // a new game begins (its first tag or movetext follows)
+    game_start,           // a new game begins (its first tag, fault or movetext follows)
     tag,                  // a tag pair: `name` and `text` (the value, escapes undone)
     move,                 // a move of the main line as written, move number removed
     result,               // 1-0, 0-1, 1/2-1/2 or *: the game's movetext ends
@@ -29,10 +47,10 @@ enum class event_kind : std::uint8_t {
     read_failed,          // reading failed (read_error() says why); then end_of_input
 };
 
-// One event. `line` is the line (from 1, counted by line feeds) where what it
-// reports begins: the '[' of a tag, the first byte of a move, the '{' or '('
-// left open. `name` and `text` point into the reader and stay valid until the
-// next call of next(). `truncated` is set when the tag value or the move was
+// One event. `line` is the line (from 1) where what it reports begins: the
+// '[' of a tag, the first byte of a move, the '{' or '(' left open.
+// `name` and `text` point into the reader and stay valid until the next
+// call of next(). `truncated` is set when the tag value or the move was
 // longer than the reader keeps (max_tag_value, max_move bytes): `text` then
 // holds its first bytes only.
 struct event {
@@ -43,34 +61,58 @@ struct event {
     bool truncated = false;
 };
 
+// Where a reader stands at the first byte of a game: its offset in the
+// input (from 0), its line, and whether the byte begins a line. A reader
+// made with the place of a game's start, over the input from that byte on,
+// gives the same events from that game on as the reader that found it.
+struct place {
+    std::uint64_t offset = 0;
+    std::uint64_t line = 1;
+    bool line_start = true;
+};
+
 class pgn_reader {
 public:
     static constexpr std::size_t block_size = 64 * 1024;
     static constexpr std::size_t max_tag_name = 32;
     static constexpr std::size_t max_tag_value = 255;
     static constexpr std::size_t max_move = 32;
+    static constexpr std::size_t max_tag_names = 64;
 
-    // Reads from `source`, which must outlive the reader.
-    explicit pgn_reader(record::byte_source source) : source_(source) {}
+    // Reads from `source`, which must outlive the reader, whose first byte
+    // stands at `from` (the start of the input, or a game's start that
+    // game_place() gave).
+    explicit pgn_reader(record::byte_source source, place from = {})
+        : source_(source), consumed_(from.offset), line_(from.line), at_line_start_(from.line_start) {}
     pgn_reader(const pgn_reader&) = delete;
     pgn_reader& operator=(const pgn_reader&) = delete;
 
-    // The next event. Games are told apart as PGN has it: a game starts at
-    // its first tag or, without tags, at the first token of its movetext; it
-    // ends at its result, at a tag after its movetext, or at the end of the
-    // input. A UTF-8 byte order mark before a token is skipped.
+    // The next event. A UTF-8 byte order mark before a token is skipped.
     event next() {
+        if (held_ready_) {
+            held_ready_ = false;
+            return held_;
+        }
         event e = next_event();
         if (read_error_ != 0) [[unlikely]] e = after_read_failure();
         return e;
     }
+
+    // The place of the last game_start's game: valid after a game_start.
+    place game_place() const { return game_place_; }
 
     // The errno of the failed read, or 0.
     int read_error() const { return read_error_; }
 
 private:
     enum class state : std::uint8_t { between_games, tags, movetext };
-    enum class token_kind : std::uint8_t { skipped, number, result, move };
+    // What a step read: an event to give out, or a move number or nothing.
+    enum class found : std::uint8_t { event, number, nothing };
+
+    static event make(event_kind kind, std::uint64_t line, std::string_view name = {}, std::string_view text = {},
+                      bool truncated = false) {
+        return event{kind, line, name, text, truncated};
+    }
 
     event next_event();
     // Whatever a failed read broke off is not given out as if it were whole:
@@ -78,7 +120,7 @@ private:
     event after_read_failure() {
         const event_kind kind = read_failure_told_ ? event_kind::end_of_input : event_kind::read_failed;
         read_failure_told_ = true;
-        return event{kind, line_, {}, {}, false};
+        return make(kind, line_);
     }
     bool refill();
     int get() {
@@ -87,32 +129,61 @@ private:
     }
     // Puts back the byte that the last get() returned.
     void unget() { --pos_; }
+    std::uint64_t offset() const { return consumed_ + pos_; }
+    // Counts the line end of a carriage return just consumed at buffer_[at]
+    // (one with the line feed after it, when there is one).
+    void carriage_return(std::size_t at);
+
+    // The steps of next_event: blanks and line ends; a delimiter and what
+    // it opens; a token.
+    void skip_blanks();
+    found delimiter(unsigned char c, event& out);
+    found token(event& out);
 
     bool skip_comment();
     void skip_line();
     bool skip_variation(std::uint64_t& line, event_kind& fault);
     event read_tag(std::uint64_t line);
-    token_kind read_token(event& out);
-    token_kind classify_token(std::string_view t, event& out);
-    event movetext_event(const event& e);
+    found classify_token(std::string_view t, std::uint64_t line, bool truncated, event& out);
+
+    // The rule of where a game begins (see above): whether what a step
+    // found (`what`, and `e` for an event) begins a new game. `bracket`: it
+    // began with a '['; `after_blank`: a blank line came before it.
+    bool begins_game(found what, const event& e, bool bracket, bool after_blank);
+    // The one step that enters a game at `at`, with `first` (unless a move
+    // number) held to follow the game_start it puts in `out`.
+    void enter_game(found what, const event& first, const place& at, event& out);
+    // What the game's state becomes after `e`.
+    void note(found what, const event& e);
+    bool holds_name(std::string_view name) const;
 
     record::byte_source source_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t consumed_ = 0;  // bytes of the input before buffer_[0]
     bool ended_ = false;
     int read_error_ = 0;
     bool read_failure_told_ = false;
     std::uint64_t line_ = 1;
     bool at_line_start_ = true;
+    bool line_empty_ = true;      // nothing but blanks on the line so far
+    bool blank_line_ = false;     // a line of blanks only since the last thing read
+    bool pending_cr_ = false;     // a carriage return ended the last block
     state state_ = state::between_games;
-    bool held_ready_ = false;  // held_ is the event after a game_start
+    bool lost_ = false;           // a fault of a tag: the game ends at its result or a tag after a blank line
+    bool held_ready_ = false;     // held_ is the event after a game_start
     event held_;
+    place game_place_;
     std::size_t name_length_ = 0;
     std::size_t value_length_ = 0;
     std::size_t move_length_ = 0;
+    std::size_t name_count_ = 0;
     char name_[max_tag_name];
     char value_[max_tag_value];
     char move_[max_move];
+    // The game's tag names, in lowercase, and their lengths.
+    std::uint8_t name_lengths_[max_tag_names];
+    char names_[max_tag_names][max_tag_name];
     unsigned char buffer_[block_size];
 };
 

@@ -92,8 +92,6 @@ TEST(Pgn2posSyntax, FeaturesOfPgnInTheWild) {
         {"result 1/2-1/2", "1. e4 e5 1/2-1/2 1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
         {"result *", "1. e4 e5 * 1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
         {"no result before the next tags", "[A \"1\"]\n1. e4 e5\n[A \"2\"]\n1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
-        {"tags after tags are one game's", "[A \"1\"]\n\n[A \"2\"]\n1. e4 e5\n", ok(e4_e5(1))},
-        {"CR LF line ends", "[Event \"x\"]\r\n\r\n1. e4\r\ne5 {\r\n} 1-0\r\n", ok(e4_e5(1))},
         {"byte order mark before tags", "\xEF\xBB\xBF[Event \"x\"]\n1. e4 e5", ok(e4_e5(1))},
         {"byte order mark before moves", "\xEF\xBB\xBF" "1. e4 e5", ok(e4_e5(1))},
         {"long forms", "1. e2e4 e7-e5", ok(e4_e5(1))},
@@ -110,8 +108,9 @@ TEST(Pgn2posSyntax, FeaturesOfPgnInTheWild) {
             "8/8/8/8/8/8/6k1/1K6/ w Kb1a1 game 1, 41. Ka1\n")},
         {"FEN tag's sloppy castling right dropped", "[FEN \"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1\"]\n1. Kg1",
          {1, "", "pgn2pos: game 1, line 2: illegal move \"Kg1\" at 1.\n"}},
-        {"standard variants", "[Variant \"Standard\"]\n1. e4 e5 [Variant \"from position\"]\n1. e4 e5",
-         ok(e4_e5(1) + e4_e5(2))},
+        {"standard variants", "[Variant \"Standard\"]\n1. e4 e5 [Variant \"from position\"]\n1. e4 e5\n"
+                              "[Variant \"Regular\"]\n1. e4 e5 [Variant \" regular \"]\n1. e4 e5 [Variant \"\"]\n1. e4 e5",
+         ok(e4_e5(1) + e4_e5(2) + e4_e5(3) + e4_e5(4) + e4_e5(5))},
         {"tokens of a record", "[FEN \"r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1\"]\n1. exd6 O-O 2. bxa8=N Kg7 3. O-O-O",
          ok("r3k2r/1P6/8/3pP3/8/8/8/R3K2R/ w Pe5xPd6 game 1, 1. exd6\n"
             "r3k2r/1P6/3P4/8/8/8/8/R3K2R/ b Ke8g8 game 1, 1... O-O\n"
@@ -139,15 +138,21 @@ TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
         {"move longer than kept", "1. e4 " + std::string(40, 'a') + ok_game,
          {1, e4(1) + e4_e5(2),
           "pgn2pos: game 1, line 1: unreadable move \"" + std::string(32, 'a') + "...\" at 1...\n"}},
+        {"move longer than kept, glued to its number", "1." + std::string(40, 'x') + ok_game,
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"" + std::string(30, 'x') + "...\" at 1.\n"}},
+        {"move longer than kept, glued to a black move number", "1. e4 1..." + std::string(40, 'x') + ok_game,
+         {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"" + std::string(28, 'x') + "...\" at 1...\n"}},
         {"a move number glued to digits", "1.4 e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"4\" at 1.\n"}},
         {"a move number longer than a move is kept", "1" + std::string(40, '3') + ". e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"1" + std::string(31, '3') + "...\" at 1.\n"}},
         {"a closing bracket with nothing open", "1. e4 ) e5" + ok_game,
          {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \")\" at 1...\n"}},
-        {"null move --", "1. e4 -- 2. d4" + ok_game,
-         {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: null move \"--\" at 1...\n"}},
-        {"null move Z0", "1. Z0" + ok_game, {1, e4_e5(2), "pgn2pos: game 1, line 1: null move \"Z0\" at 1.\n"}},
+        {"null move in check", "1. e4 f5 2. Qh5+ -- 3. Qxe8" + ok_game,
+         {1,
+          e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pf7f5 game 1, 1... f5\n" +
+              "rnbqkbnr/ppppp1pp/8/5p2/4P3/8/PPPP1PPP/RNBQKBNR/ w Qd1h5 game 1, 2. Qh5+\n" + e4_e5(2),
+          "pgn2pos: game 1, line 1: null move \"--\" at 2...\n"}},
         {"bad FEN tag", "[Event \"x\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w - - 0 1\"]\n1. e4" + ok_game,
          {1, e4_e5(2),
           "pgn2pos: game 1, line 2: bad FEN tag \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w - - 0 1\": not eight ranks\n"}},
@@ -159,8 +164,8 @@ TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
          {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"" + repeated("\\xaf", 255) + "...\": too long\n"}},
         {"unsupported variant", "[Variant \"Chess960\"]\n1. e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unsupported variant \"Chess960\"\n"}},
-        {"unreadable tag", "[Event]\n1. e4" + ok_game, {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
-        {"tag left open at the line end", "[Event \"x\n1. e4" + ok_game,
+        {"unreadable tag", "[Event]\n1. e4\n" + ok_game, {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
+        {"tag left open at the line end", "[Event \"x\n1. e4\n" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: tag left open\n"}},
         {"tag left open at the end", "1. e4 e5 [Event \"x\\", {1, e4_e5(1), "pgn2pos: game 2, line 1: tag left open\n"}},
         {"comment left open", "1. e4 e5 {\n[Event \"x\"]\n1. e4 e5",
@@ -176,6 +181,83 @@ TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
         {"several games cut", "1. Nf6 *\n1. e4 e5 *\n1. e4 e5 2. Ke3 *",
          {1, e4_e5(2) + e4_e5(3),
           "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 1.\npgn2pos: game 3, line 3: illegal move \"Ke3\" at 2.\n"}},
+    };
+    for (const run_case& c : cases) check_case(c);
+}
+
+// Where a game begins and ends, and the game numbers after it; with
+// --first too.
+TEST(Pgn2posGames, WhereAGameBegins) {
+    const std::string fen_game = "[Event \"p1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n";
+    const std::string castle = "4k3/8/8/8/8/8/8/4K2R/ w Ke1g1 game 1, 1. O-O\n";
+    const std::vector<run_case> cases = {
+        {"a game of tags only, then a game", fen_game + "[Event \"p2\"]\n\n1. e4 *\n", ok(e4(2))},
+        {"a second tag of the same name begins a game", "[Event \"a\"]\n[Site \"b\"]\n[event \"c\"]\n1. e4 e5\n",
+         ok(e4_e5(2))},
+        {"a second FEN tag begins a game", "[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n[FEN \"" + after_e4_fen +
+                                               "\"]\n1... e5\n",
+         ok("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game 2, 1... e5\n")},
+        {"a blank line inside the tags does not", fen_game + "[Site \"x\"]\n\n1. O-O *\n", ok(castle)},
+        {"games of tags only keep counting", "[Event \"1\"]\n[Event \"2\"]\n[Event \"3\"]\n\n1. e4 e5 *\n1. e4 e5\n",
+         ok(e4_e5(3) + e4_e5(4))},
+        {"a game of a result only counts", "*\n1-0\n1. e4 e5\n", ok(e4_e5(3))},
+        {"a tag after moves begins a game", "1. e4 e5\n[Event \"x\"]\n1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
+        {"a tag after a move number begins a game", "[Event \"x\"]\n1.\n[Event \"y\"]\n1. e4 e5", ok(e4_e5(2))},
+        {"a comment between tags is the game's", "[Event \"x\"]\n{ note }\n[Site \"y\"]\n1. e4 e5", ok(e4_e5(1))},
+        {"a tag value broken by a line end: the game ends at its result",
+         "[Event \"x\"]\n[Site \"Somewhere\non the Earth\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n1. e4 e5\n",
+         {1, e4_e5(2), "pgn2pos: game 1, line 2: tag left open\n"}},
+        {"after a fault, a tag section after a blank line begins a game",
+         "[Event \"x\"]\n[Site \"broken\n[Event \"y\"]\n1. e4\n\n[Event \"z\"]\n1. e4 e5\n",
+         {1, e4_e5(2), "pgn2pos: game 1, line 2: tag left open\n"}},
+        {"after a fault, a tag after a result begins a game", "[Event]\n1. e4 * [Event \"y\"]\n1. e4 e5\n",
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
+        {"a fault between games is the next game's", "1. e4 e5 *\n[Event]\n\n[Event \"y\"]\n1. e4 e5\n",
+         {1, e4_e5(1) + e4_e5(3), "pgn2pos: game 2, line 2: unreadable tag\n"}},
+    };
+    for (const run_case& c : cases) check_case(c);
+    const std::vector<run_case> first = {
+        {"games of tags only, --first", fen_game + "[Event \"p2\"]\n\n1. e4 e5 *\n" + fen_game + "1. O-O Kd7\n",
+         ok(e4(2) + "4k3/8/8/8/8/8/8/4K2R/ w Ke1g1 game 3, 1. O-O\n")},
+    };
+    for (const run_case& c : first) check_case(c, run_first_moves);
+}
+
+// Line ends of LF, CR LF and CR alone, for ';' and '%' and the lines told.
+TEST(Pgn2posLineEnds, CarriageReturnsEndLines) {
+    const std::vector<run_case> cases = {
+        {"CR LF", "[Event \"x\"]\r\n\r\n1. e4\r\ne5 {\r\n} 1-0\r\n", ok(e4_e5(1))},
+        {"CR only", "[Event \"x\"]\r\r1. e4\re5 {\r} 1-0\r", ok(e4_e5(1))},
+        {"CR only: a ; comment ends at its line", "1. e4 ; e5?\re5 *\r1. e4 e5\r", ok(e4_e5(1) + e4_e5(2))},
+        {"CR only: a % line", "% 1. d4\r1. e4 e5\r", ok(e4_e5(1))},
+        {"CR only: the lines told", "[Event \"x\"]\r\r1. e4\r{\r\r}\re5 2. Ke3\r",
+         {1, e4_e5(1), "pgn2pos: game 1, line 7: illegal move \"Ke3\" at 2.\n"}},
+        {"CR LF: the lines told", "[Event \"x\"]\r\n\r\n1. e4\r\n(\r\n1. d4) {\r\n}\r\ne5 2. Ke3\r\n",
+         {1, e4_e5(1), "pgn2pos: game 1, line 7: illegal move \"Ke3\" at 2.\n"}},
+        {"LF CR is two line ends", "1. e4\n\re5 2. Ke3", {1, e4_e5(1), "pgn2pos: game 1, line 3: illegal move \"Ke3\" at 2.\n"}},
+        {"CR only: a blank line after a fault", "[Event\r1. e4\r\r[Event \"y\"]\r1. e4 e5\r",
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
+        {"CR only: a tag value broken by a line end", "[Event \"x\r\"]\r1. e4 *\r1. e4 e5",
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: tag left open\n"}},
+    };
+    for (const run_case& c : cases) check_case(c);
+}
+
+// A null move in the main line is a pass; inside a variation it is skipped.
+TEST(Pgn2posNullMoves, APassGivesNoRecord) {
+    const std::vector<run_case> cases = {
+        {"black passes", "1. e4 -- 2. d4 e5",
+         ok(e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ w Pd2d4 game 1, 2. d4\n" +
+            "rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR/ b Pe7e5 game 1, 2... e5\n")},
+        {"white passes with Z0, the en passant square is cleared", "1. e4 d5 2. e5 f5 3. Z0 Nc6 4. exf6",
+         {1,
+          e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pd7d5 game 1, 1... d5\n" +
+              "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR/ w Pe4e5 game 1, 2. e5\n" +
+              "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR/ b Pf7f5 game 1, 2... f5\n" +
+              "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR/ b Nb8c6 game 1, 3... Nc6\n",
+          "pgn2pos: game 1, line 1: illegal move \"exf6\" at 4.\n"}},
+        {"both pass", "1. e4 -- -- e5", ok(e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game 1, 2... e5\n")},
+        {"inside a variation, skipped", "1. e4 (1. -- d5) e5", ok(e4_e5(1))},
     };
     for (const run_case& c : cases) check_case(c);
 }

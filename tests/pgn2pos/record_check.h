@@ -6,9 +6,9 @@
 // - the token is a legal move of its board (read with every castling right
 //   the board allows and the en passant square the token needs), and SAN is
 //   that move's canonical SAN there;
-// - within a game, the next record's board is the board after the move, the
-//   side alternates and the move number goes up after Black's move; games
-//   are numbered upwards;
+// - within a game, the next record's board is the board after the move, and
+//   its move number and side come later (the next half-move, or a later one
+//   after passes); games are numbered upwards;
 // - every line on standard error is `pgn2pos: game G, line L: WHAT` with a
 //   known WHAT, or a final read or write error line; status 0 comes with no
 //   line and status 1 with at least one.
@@ -91,6 +91,9 @@ inline std::string placement(const chess::position& pos) {
     return std::string(text, chess::write_placement(pos, text));
 }
 
+// The half-moves played before a record's move, from its number and side.
+inline std::uint64_t ply_of(const record& r) { return 2 * (r.move_number - 1) + (r.side == 'b' ? 1 : 0); }
+
 // The checks of the records in `out`; returns what is wrong, or "".
 inline std::string check_records(std::string_view out) {
     if (!out.empty() && out.back() != '\n') return "output does not end with a line feed";
@@ -109,11 +112,10 @@ inline std::string check_records(std::string_view out) {
         if (r.game == 0 || (have_previous && r.game < previous.game)) return where + "game numbers out of order";
         const bool same_game = have_previous && r.game == previous.game;
         if (same_game) {
+            // Passes (null moves) between two records leave the board and
+            // skip plies: the plies go up, by one without a pass.
             if (r.board != expected_board) return where + "board is not the one after the previous move";
-            if (r.side == previous.side) return where + "side does not alternate";
-            if (r.move_number != previous.move_number + (previous.side == 'b' ? 1 : 0)) {
-                return where + "move number does not follow";
-            }
+            if (ply_of(r) <= ply_of(previous)) return where + "move number and side do not follow";
         }
         // The position of the board, with the rights the token may need.
         std::string fen(r.board.substr(0, r.board.empty() ? 0 : r.board.size() - 1));
