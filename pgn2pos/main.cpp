@@ -1,5 +1,6 @@
-// pgn2pos [--first] [FILE]...: the options, the files, and the run over
-// them as one input, with standard output and standard error.
+// pgn2pos [--first] [--fen] [--jobs=N] [FILE]...: the options, the files,
+// and the run over them as one input, with standard output and standard
+// error.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,16 +14,20 @@
 
 namespace {
 
-constexpr std::string_view usage = "usage: pgn2pos [--first] [FILE]...\n";
+constexpr std::string_view usage = "usage: pgn2pos [--first] [--fen] [--jobs=N] [FILE]...\n";
 
 constexpr std::string_view help =
-    "usage: pgn2pos [--first] [FILE]...\n"
+    "usage: pgn2pos [--first] [--fen] [--jobs=N] [FILE]...\n"
     "Reads chess games in PGN from the FILEs in turn, or from standard input\n"
     "(also for FILE -), and writes one position record for each move of each\n"
     "game's main line, the position before the move:\n"
     "  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w Pe2e4 game 1, 1. e4\n"
     "\n"
     "  --first    only each game's first move (the position of a puzzle)\n"
+    "  --fen      instead of records, lines of FEN, UCI move, SAN and game\n"
+    "             number, between tabs\n"
+    "  -j, --jobs=N  convert games in N threads (0: one per core; 1, the\n"
+    "             default: one); the output is the same\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "  --         end of the options\n"
@@ -31,6 +36,21 @@ constexpr std::string_view help =
     "standard error for each), 2 wrong usage or a failed read or write.\n";
 
 constexpr std::string_view version = "pgn2pos 1.0\n";
+
+// The number of jobs in `text`: decimal digits, at most max_jobs; false
+// when it is not one.
+constexpr unsigned max_jobs = 1024;
+bool read_jobs(std::string_view text, unsigned& jobs) {
+    if (text.empty() || text.size() > 4) return false;
+    unsigned n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n > max_jobs) return false;
+    jobs = n;
+    return true;
+}
 
 void say(int fd, std::string_view text) {
     record::byte_sink sink = record::fd_sink(&fd);
@@ -71,6 +91,18 @@ int main(int argc, char** argv) {
             options_ended = true;
         } else if (arg == "--first") {
             opts.first_only = true;
+        } else if (arg == "--fen") {
+            opts.fen = true;
+        } else if (arg.starts_with("--jobs=") || arg == "-j" || (arg.starts_with("-j") && arg.size() > 2)) {
+            std::string_view number = arg.starts_with("--jobs=") ? arg.substr(7) : arg.substr(2);
+            if (arg == "-j" && i + 1 < argc) number = argv[++i];
+            if (!read_jobs(number, opts.jobs)) {
+                say(2, "pgn2pos: bad number of jobs '");
+                say(2, number);
+                say(2, "' (0 to 1024)\n");
+                say(2, usage);
+                return 2;
+            }
         } else if (arg == "--help") {
             say(1, help);
             return 0;

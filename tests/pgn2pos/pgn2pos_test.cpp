@@ -25,6 +25,12 @@ int run_all_moves(record::byte_source in, record::byte_sink out, record::byte_si
 int run_first_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }
+int run_fen(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+    return pgn2pos::run(in, out, err, {.fen = true});
+}
+int run_fen_first(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+    return pgn2pos::run(in, out, err, {.first_only = true, .fen = true});
+}
 
 // The records of 1. e4 e5 in game G.
 std::string e4_e5(int g) {
@@ -260,6 +266,65 @@ TEST(Pgn2posNullMoves, APassGivesNoRecord) {
         {"inside a variation, skipped", "1. e4 (1. -- d5) e5", ok(e4_e5(1))},
     };
     for (const run_case& c : cases) check_case(c);
+}
+
+// --fen: the position as a whole FEN, the move in UCI, the SAN and the
+// game number. The clocks, the castling rights and the en passant square
+// as they stand.
+TEST(Pgn2posFen, LinesOfFenUciSanAndGame) {
+    const std::vector<run_case> cases = {
+        {"the clock across pawn moves",
+         "1. Nf3 Nf6 2. Ng1 Ng8 3. e4 e5",
+         ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\tg1f3\tNf3\t1\n"
+            "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1\tg8f6\tNf6\t1\n"
+            "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2\tf3g1\tNg1\t1\n"
+            "rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 3 2\tf6g8\tNg8\t1\n"
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 4 3\te2e4\te4\t1\n"
+            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3\te7e5\te5\t1\n")},
+        {"the clock across a capture, the rights of a rook that moved",
+         "[FEN \"4k3/8/8/8/8/8/r7/R3K2R w KQ - 7 40\"]\n40. Rxa2 Kd7 41. Rb2",
+         ok("4k3/8/8/8/8/8/r7/R3K2R w KQ - 7 40\ta1a2\tRxa2\t1\n"
+            "4k3/8/8/8/8/8/R7/4K2R b K - 0 40\te8d7\tKd7\t1\n"
+            "8/3k4/8/8/8/8/R7/4K2R w K - 1 41\ta2b2\tRb2\t1\n")},
+        {"rights lost by a rook's capture and king moves; castling as the king's move",
+         "[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\"]\n1. Rxa8+ Ke7 2. Kf1 *\n"
+         "[FEN \"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1\"]\n1... Rh7 2. O-O-O",
+         ok("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\ta1a8\tRxa8+\t1\n"
+            "R3k2r/8/8/8/8/8/8/4K2R b Kk - 0 1\te8e7\tKe7\t1\n"
+            "R6r/4k3/8/8/8/8/8/4K2R w K - 1 2\te1f1\tKf1\t1\n"
+            "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1\th8h7\tRh7\t2\n"
+            "r3k3/7r/8/8/8/8/8/R3K2R w KQq - 1 2\te1c1\tO-O-O\t2\n")},
+        {"an en passant square where the capture is legal",
+         "[FEN \"4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\"]\n1. d4 exd3",
+         ok("4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\td2d4\td4\t1\n"
+            "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1\te4d3\texd3\t1\n")},
+        {"none where the capture would leave the king in check, nor where no pawn takes",
+         "[FEN \"8/8/8/8/k3p2R/8/3P4/4K3 w - - 0 1\"]\n1. d4 Kb5 2. Ke2",
+         ok("8/8/8/8/k3p2R/8/3P4/4K3 w - - 0 1\td2d4\td4\t1\n"
+            "8/8/8/8/k2Pp2R/8/8/4K3 b - - 0 1\ta4b5\tKb5\t1\n"
+            "8/8/8/1k6/3Pp2R/8/8/4K3 w - - 1 2\te1e2\tKe2\t1\n"),
+         },
+        {"a promotion in lowercase", "[FEN \"4k3/P7/8/8/8/8/8/4K3 w - - 0 1\"]\n1. a8=Q+",
+         ok("4k3/P7/8/8/8/8/8/4K3 w - - 0 1\ta7a8q\ta8=Q+\t1\n")},
+        {"a pass", "1. e4 -- 2. d4", ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t1\n"
+                                        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2\td2d4\td4\t1\n")},
+        {"a game cut short", "1. e4 e5 *\n1. Ke2",
+         {1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t1\n"
+             "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\te7e5\te5\t1\n",
+          "pgn2pos: game 2, line 2: illegal move \"Ke2\" at 1.\n"}},
+    };
+    for (const run_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const filter_result whole = run_filter(run_fen, c.input);
+        EXPECT_EQ(whole, c.expected);
+        for (std::size_t piece : {1, 2, 3, 7}) {
+            EXPECT_EQ(run_filter(run_fen, chunked_input{c.input, piece}), whole) << "in pieces of " << piece;
+        }
+        EXPECT_EQ(pgn2pos_check::check_fen_lines(whole.out, run_filter(run_all_moves, c.input).out), "");
+    }
+    const filter_result first = run_filter(run_fen_first, cases[0].input + " *\n" + cases[3].input);
+    EXPECT_EQ(first, ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\tg1f3\tNf3\t1\n"
+                        "4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\td2d4\td4\t2\n"));
 }
 
 TEST(Pgn2posFirst, OnlyEachGamesFirstMove) {

@@ -198,3 +198,75 @@ inline std::string check_diagnostics(std::string_view err, int status) {
 }
 
 }  // namespace pgn2pos_check
+
+#include "chess/write_fen.h"
+
+namespace pgn2pos_check {
+
+// The checks of the --fen lines `fen_out` of the same input as the records
+// `records_out`; returns what is wrong, or "". Each line is FEN, UCI, SAN
+// and game number between tabs, one for each record: its FEN reads back
+// through read_fen to a position that write_fen writes as the same text
+// (so that its castling rights and en passant square are ones a position
+// keeps), with the record's board and side; its UCI is the record's move,
+// its SAN and game number the record's. Within a game, the line after a
+// move one half-move later has the FEN of the position after it (clocks,
+// rights and en passant square included).
+inline std::string check_fen_lines(std::string_view fen_out, std::string_view records_out) {
+    std::uint64_t line_number = 0;
+    bool have_previous = false;
+    record previous;
+    chess::position after;  // the position after the previous line's move
+    while (!fen_out.empty() || !records_out.empty()) {
+        ++line_number;
+        const std::size_t fen_feed = fen_out.find('\n'), record_feed = records_out.find('\n');
+        if (fen_feed == std::string_view::npos || record_feed == std::string_view::npos) {
+            return "line " + std::to_string(line_number) + ": not as many FEN lines as records";
+        }
+        const std::string_view line = fen_out.substr(0, fen_feed);
+        record r;
+        if (!parse_record(records_out.substr(0, record_feed), r)) return "record not read";
+        fen_out.remove_prefix(fen_feed + 1);
+        records_out.remove_prefix(record_feed + 1);
+        const std::string where = "FEN line " + std::to_string(line_number) + " (" + std::string(line) + "): ";
+        std::string_view fields[4];
+        std::string_view rest = line;
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t tab = rest.find('\t');
+            fields[i] = rest.substr(0, tab);
+            rest = tab == std::string_view::npos ? std::string_view{} : rest.substr(tab + 1);
+            if ((i < 3) == (tab == std::string_view::npos)) return where + "not four fields";
+        }
+        chess::position pos;
+        if (chess::read_fen(fields[0], pos) != chess::fen_ok) return where + "FEN not read";
+        char text[chess::max_fen + 1];
+        if (std::string_view(text, chess::write_fen(pos, text)) != fields[0]) return where + "FEN does not read back";
+        if (placement(pos) != r.board || (pos.side == chess::white ? 'w' : 'b') != r.side ||
+            pos.move_number != r.move_number) {
+            return where + "not the record's position";
+        }
+        chess::move_list legal;
+        chess::legal_moves(pos, legal);
+        const chess::move* played = nullptr;
+        for (int i = 0; i < legal.count; ++i) {
+            if (token_of(legal.moves[i]) == r.token) played = &legal.moves[i];
+        }
+        if (played == nullptr) return where + "the record's move is not legal here";
+        char uci[chess::max_uci];
+        if (std::string_view(uci, chess::write_uci(*played, uci)) != fields[1]) return where + "UCI is not the move's";
+        if (fields[2] != r.san || fields[3] != std::to_string(r.game)) return where + "SAN or game number differ";
+        if (have_previous && previous.game == r.game && ply_of(r) == ply_of(previous) + 1) {
+            char expected[chess::max_fen + 1];
+            if (std::string_view(expected, chess::write_fen(after, expected)) != fields[0]) {
+                return where + "not the position after the previous move";
+            }
+        }
+        after = pos;
+        chess::make_move(after, *played);
+        previous = r;
+        have_previous = true;
+    }
+    return "";
+}
+
+}  // namespace pgn2pos_check
