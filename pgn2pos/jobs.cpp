@@ -1,8 +1,470 @@
+// pgn2pos --jobs: the input split at the start of games, found by the PGN
+// reader itself, into parts that worker threads convert, each as one
+// thread would from that game on, and whose records and lines a writer
+// thread hands on in order, in the very blocks that one thread would write.
+//
+// The threads: the caller's reads the input and splits it; `jobs` workers
+// convert the parts; one writes. At most max_parts(jobs) parts are held at
+// a time, each of about part_size bytes of PGN (more when a game in it is
+// longer) with its records. A game that reaches max_part bytes alone is no
+// longer split off: from there on the caller converts the rest of the input
+// itself, after the parts before it are written, so that memory stays bounded.
+//
+// Built on POSIX threads and malloc, like the rest of the program, without
+// the C++ runtime library.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "pgn2pos/convert.h"
+#include "record/byte_io.h"
+#include "record/filter.h"
 
 namespace pgn2pos {
+
+namespace {
+
+constexpr std::size_t part_size = 512 * 1024;
+constexpr std::size_t max_part = 8 * 1024 * 1024;
+std::size_t max_parts(unsigned jobs) { return 2 * static_cast<std::size_t>(jobs) + 2; }
+
+// Bytes in a block of malloc'd memory that grows; `failed` once it could
+// not.
+struct bytes {
+    unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    bool failed = false;
+
+    bool reserve(std::size_t more) {
+        if (capacity - size >= more) return true;
+        std::size_t wanted = capacity < 4096 ? 4096 : capacity;
+        while (wanted - size < more) wanted *= 2;
+        void* grown = std::realloc(data, wanted);
+        if (grown == nullptr) {
+            failed = true;
+            return false;
+        }
+        data = static_cast<unsigned char*>(grown);
+        capacity = wanted;
+        return true;
+    }
+    void append(const unsigned char* from, std::size_t n) {
+        if (n == 0 || !reserve(n)) return;
+        std::memcpy(data + size, from, n);
+        size += n;
+    }
+    void release() {
+        std::free(data);
+        *this = bytes{};
+    }
+};
+
+// A part of the input: from a game's start to the next part's, with what
+// its conversion wrote. Its lines on standard error are kept in `lines`,
+// each as the size of `out` when it came (8 bytes), its length (4 bytes)
+// and its bytes.
+struct part {
+    bytes input;
+    place from;
+    std::uint64_t games_before = 0;
+    int read_error = 0;  // the input failed after these bytes
+    bytes out;
+    bytes lines;
+    part_end end;
+    bool done = false;
+};
+
+int append_out(void* context, const unsigned char* data, std::size_t size) {
+    auto* p = static_cast<part*>(context);
+    p->out.append(data, size);
+    return p->out.failed ? ENOMEM : 0;
+}
+
+int append_line(void* context, const unsigned char* data, std::size_t size) {
+    auto* p = static_cast<part*>(context);
+    const std::uint64_t at = p->out.size;
+    const auto length = static_cast<std::uint32_t>(size);
+    p->lines.append(reinterpret_cast<const unsigned char*>(&at), sizeof at);
+    p->lines.append(reinterpret_cast<const unsigned char*>(&length), sizeof length);
+    p->lines.append(data, size);
+    return 0;
+}
+
+// A part's input, and then its read error, if any.
+struct part_input {
+    const part* p;
+    std::size_t at;
+};
+
+std::ptrdiff_t read_part(void* context, unsigned char* buffer, std::size_t capacity) {
+    auto* in = static_cast<part_input*>(context);
+    const std::size_t left = in->p->input.size - in->at;
+    if (left == 0 && in->p->read_error != 0) {
+        errno = in->p->read_error;
+        return -1;
+    }
+    const std::size_t n = left < capacity ? left : capacity;
+    if (n > 0) std::memcpy(buffer, in->p->input.data + in->at, n);
+    in->at += n;
+    return static_cast<std::ptrdiff_t>(n);
+}
+
+// The output of one thread, rebuilt from whole records and lines: records
+// gathered in a buffer of output_buffer::capacity bytes and flushed before
+// a record that starts past capacity - max_line (where one thread's buffer
+// has no room for it), before each line on standard error, and at the end;
+// after a failed write, nothing more.
+class ordered_output {
+public:
+    static constexpr std::size_t capacity = record::output_buffer::capacity;
+
+    ordered_output(record::byte_sink out, record::byte_sink diagnostics) : out_(out), diagnostics_(diagnostics) {}
+
+    // Whole records, one after another.
+    void records(const unsigned char* p, std::size_t n) {
+        while (n > 0 && error_ == 0) {
+            if (used_ > capacity - max_line && flush() != 0) return;
+            // The records that start within the room are kept, through the
+            // end of the one that holds its last byte.
+            const std::size_t room = capacity - max_line - used_;
+            std::size_t take = n;
+            if (n > room) {
+                const void* feed = std::memchr(p + room, '\n', n - room);
+                if (feed != nullptr) take = static_cast<std::size_t>(static_cast<const unsigned char*>(feed) - p) + 1;
+            }
+            std::memcpy(buffer_ + used_, p, take);
+            used_ += take;
+            p += take;
+            n -= take;
+        }
+    }
+    // A line on standard error, after the records before it.
+    void line(const unsigned char* p, std::size_t n) {
+        if (error_ != 0) return;
+        flush();
+        diagnostics_.write(diagnostics_.context, p, n);
+    }
+    int flush() {
+        if (used_ > 0 && error_ == 0) error_ = out_.write(out_.context, buffer_, used_);
+        used_ = 0;
+        return error_;
+    }
+    int error() const { return error_; }
+
+    // The lines and records of a part, in their order.
+    void replay(const part& p) {
+        std::size_t written = 0, at = 0;
+        while (at < p.lines.size && error_ == 0) {
+            std::uint64_t offset;
+            std::uint32_t length;
+            std::memcpy(&offset, p.lines.data + at, sizeof offset);
+            std::memcpy(&length, p.lines.data + at + sizeof offset, sizeof length);
+            at += sizeof offset + sizeof length;
+            records(p.out.data + written, static_cast<std::size_t>(offset) - written);
+            written = static_cast<std::size_t>(offset);
+            line(p.lines.data + at, length);
+            at += length;
+        }
+        records(p.out.data + written, p.out.size - written);
+    }
+
+private:
+    record::byte_sink out_;
+    record::byte_sink diagnostics_;
+    std::size_t used_ = 0;
+    int error_ = 0;
+    unsigned char buffer_[capacity];
+};
+
+int ordered_records(void* context, const unsigned char* data, std::size_t size) {
+    auto* o = static_cast<ordered_output*>(context);
+    o->records(data, size);
+    return o->error();
+}
+
+int ordered_line(void* context, const unsigned char* data, std::size_t size) {
+    static_cast<ordered_output*>(context)->line(data, size);
+    return 0;
+}
+
+// What the threads share, under `lock`. Parts are numbered in the order of
+// the input; part k lives in slot k % slots until it is written.
+struct shared {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t part_ready = PTHREAD_COND_INITIALIZER;  // for the workers
+    pthread_cond_t part_done = PTHREAD_COND_INITIALIZER;   // for the writer
+    pthread_cond_t slot_free = PTHREAD_COND_INITIALIZER;   // for the reader
+    part* slots = nullptr;
+    std::size_t slot_count = 0;
+    std::size_t handed = 0;    // parts handed out by the reader
+    std::size_t claimed = 0;   // parts taken by the workers
+    std::size_t written = 0;   // parts written
+    bool split_done = false;   // no part will be handed out any more
+    bool stop = false;         // a write failed: stop reading
+    options opts;
+    ordered_output* output = nullptr;
+    bool any_cut = false;
+    int read_error = 0;
+    int write_error = 0;  // the first failed write, or a part's memory that ran out
+};
+
+void* work(void* context) {
+    auto* s = static_cast<shared*>(context);
+    pthread_mutex_lock(&s->lock);
+    for (;;) {
+        while (s->claimed == s->handed && !s->split_done) pthread_cond_wait(&s->part_ready, &s->lock);
+        if (s->claimed == s->handed) break;
+        part& p = s->slots[s->claimed++ % s->slot_count];
+        pthread_mutex_unlock(&s->lock);
+        part_input in{&p, 0};
+        p.end = convert({read_part, &in}, p.from, p.games_before, {append_out, &p}, {append_line, &p}, s->opts);
+        pthread_mutex_lock(&s->lock);
+        p.done = true;
+        pthread_cond_broadcast(&s->part_done);
+    }
+    pthread_mutex_unlock(&s->lock);
+    return nullptr;
+}
+
+void* write_parts(void* context) {
+    auto* s = static_cast<shared*>(context);
+    pthread_mutex_lock(&s->lock);
+    for (;;) {
+        while (!(s->written < s->handed && s->slots[s->written % s->slot_count].done) &&
+               !(s->split_done && s->written == s->handed)) {
+            pthread_cond_wait(&s->part_done, &s->lock);
+        }
+        if (s->written == s->handed) break;
+        part& p = s->slots[s->written % s->slot_count];
+        pthread_mutex_unlock(&s->lock);
+        if (s->output->error() == 0 && s->write_error == 0) s->output->replay(p);
+        const int failed = s->output->error() != 0 ? s->output->error() : p.end.write_error;
+        const part_end end = p.end;
+        p.input.release();
+        p.out.release();
+        p.lines.release();
+        pthread_mutex_lock(&s->lock);
+        s->any_cut = s->any_cut || end.any_cut;
+        if (end.read_error != 0) s->read_error = end.read_error;
+        if (failed != 0) {
+            if (s->write_error == 0) s->write_error = failed;
+            s->stop = true;
+        }
+        ++s->written;
+        pthread_cond_broadcast(&s->slot_free);
+    }
+    pthread_mutex_unlock(&s->lock);
+    return nullptr;
+}
+
+// The reader's source: the input, every byte of it also kept in the part
+// being gathered, and its read error.
+// Once the part holds max_part bytes, the input seems to end there, and
+// `overflow` says so.
+struct split_input {
+    record::byte_source input;
+    part* current;
+    bool overflow = false;
+};
+
+std::ptrdiff_t read_and_keep(void* context, unsigned char* buffer, std::size_t capacity) {
+    auto* in = static_cast<split_input*>(context);
+    if (in->current->input.size >= max_part) {
+        in->overflow = true;
+        return 0;
+    }
+    const std::ptrdiff_t n = in->input.read(in->input.context, buffer, capacity);
+    if (n > 0) {
+        in->current->input.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0) {
+        in->current->read_error = errno != 0 ? errno : EIO;
+        errno = in->current->read_error;
+    }
+    return n;
+}
+
+// The kept bytes of a part, then the rest of the input.
+struct rest_input {
+    part_input kept;
+    record::byte_source input;
+};
+
+std::ptrdiff_t read_rest(void* context, unsigned char* buffer, std::size_t capacity) {
+    auto* in = static_cast<rest_input*>(context);
+    if (in->kept.at < in->kept.p->input.size) return read_part(&in->kept, buffer, capacity);
+    return in->input.read(in->input.context, buffer, capacity);
+}
+
+class splitter {
+public:
+    splitter(shared& s, record::byte_source input) : s_(s), input_(input) {}
+
+    // Reads the input, handing out its parts; returns the part left to
+    // convert here (a game of max_part bytes), or nullptr.
+    part* run();
+
+private:
+    // The slot of part `number`, emptied, once it is free; nullptr when a
+    // write failed.
+    part* slot(std::size_t number);
+    void hand_out();
+
+    shared& s_;
+    record::byte_source input_;
+    std::size_t number_ = 0;  // of the part being gathered
+};
+
+part* splitter::slot(std::size_t number) {
+    pthread_mutex_lock(&s_.lock);
+    while (number - s_.written >= s_.slot_count && !s_.stop) pthread_cond_wait(&s_.slot_free, &s_.lock);
+    const bool stop = s_.stop;
+    pthread_mutex_unlock(&s_.lock);
+    if (stop) return nullptr;
+    part& p = s_.slots[number % s_.slot_count];
+    p = part{};
+    return &p;
+}
+
+void splitter::hand_out() {
+    pthread_mutex_lock(&s_.lock);
+    ++s_.handed;
+    ++number_;
+    pthread_cond_signal(&s_.part_ready);
+    pthread_mutex_unlock(&s_.lock);
+}
+
+part* splitter::run() {
+    part* current = slot(0);
+    if (current == nullptr) return nullptr;
+    split_input in{input_, current};
+    // The reader's buffer and names, on the heap like the program's.
+    void* memory = std::malloc(sizeof(pgn_reader));
+    if (memory == nullptr) {
+        current->read_error = ENOMEM;
+        hand_out();
+        return nullptr;
+    }
+    auto* reader = ::new (memory) pgn_reader({read_and_keep, &in});
+    std::uint64_t games = 0;
+    std::uint64_t start = 0;  // the offset of the current part
+    part* left = nullptr;
+    for (;;) {
+        const event e = reader->next();
+        if (in.overflow) {
+            // Whatever the reader made of the seeming end is not taken.
+            left = current;
+            break;
+        }
+        if (e.kind == event_kind::end_of_input || e.kind == event_kind::read_failed) {
+            hand_out();
+            break;
+        }
+        if (current->input.failed) {
+            current->read_error = ENOMEM;
+            hand_out();
+            break;
+        }
+        if (e.kind != event_kind::game_start) continue;
+        ++games;
+        const place at = reader->game_place();
+        if (at.offset - start < part_size) continue;
+        // The part ends where this game begins; the bytes read past it
+        // begin the next.
+        part* next = slot(number_ + 1);
+        if (next == nullptr) {
+            hand_out();
+            break;
+        }
+        const std::size_t cut = static_cast<std::size_t>(at.offset - start);
+        next->input.append(current->input.data + cut, current->input.size - cut);
+        current->input.size = cut;
+        next->from = at;
+        next->games_before = games - 1;
+        hand_out();
+        current = next;
+        in.current = next;
+        start = at.offset;
+        pthread_mutex_lock(&s_.lock);
+        const bool stop = s_.stop;
+        pthread_mutex_unlock(&s_.lock);
+        if (stop) break;
+    }
+    reader->~pgn_reader();
+    std::free(memory);
+    return left;
+}
+
+}  // namespace
+
 int run_jobs(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts) {
+    unsigned jobs = opts.jobs;
+    if (jobs == 0) {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        jobs = cores > 0 ? static_cast<unsigned>(cores) : 1;
+    }
     opts.jobs = 1;
-    return settle(convert(input, place{}, 0, output, diagnostics, opts), diagnostics);
+    shared s;
+    s.opts = opts;
+    s.slot_count = max_parts(jobs);
+    void* slots_memory = std::calloc(s.slot_count, sizeof(part));
+    void* output_memory = std::malloc(sizeof(ordered_output));
+    auto* threads = static_cast<pthread_t*>(std::calloc(jobs + 1, sizeof(pthread_t)));
+    if (slots_memory == nullptr || output_memory == nullptr || threads == nullptr) {
+        std::free(slots_memory);
+        std::free(output_memory);
+        std::free(threads);
+        return settle({false, 0, ENOMEM}, diagnostics);
+    }
+    s.slots = static_cast<part*>(slots_memory);
+    for (std::size_t i = 0; i < s.slot_count; ++i) ::new (&s.slots[i]) part();
+    s.output = ::new (output_memory) ordered_output(output, diagnostics);
+
+    unsigned started = 0;
+    bool writer_started = pthread_create(&threads[0], nullptr, write_parts, &s) == 0;
+    for (unsigned i = 0; writer_started && i < jobs; ++i) {
+        if (pthread_create(&threads[1 + started], nullptr, work, &s) != 0) break;
+        ++started;
+    }
+    part* left = nullptr;
+    if (writer_started && started > 0) {
+        splitter split(s, input);
+        left = split.run();
+    }
+    pthread_mutex_lock(&s.lock);
+    s.split_done = true;
+    pthread_cond_broadcast(&s.part_ready);
+    pthread_cond_broadcast(&s.part_done);
+    pthread_mutex_unlock(&s.lock);
+    for (unsigned i = 0; i < started; ++i) pthread_join(threads[1 + i], nullptr);
+    if (writer_started) pthread_join(threads[0], nullptr);
+
+    part_end end{s.any_cut, s.read_error, s.write_error};
+    if (!writer_started || started == 0) {
+        // No thread to be had: the whole input here, as one thread does.
+        end = convert(input, place{}, 0, output, diagnostics, opts);
+    } else if (left != nullptr && end.write_error == 0) {
+        // A long game, and the rest of the input with it, converted here.
+        rest_input rest{{left, 0}, input};
+        const part_end tail = convert({read_rest, &rest}, left->from, left->games_before, {ordered_records, s.output},
+                                      {ordered_line, s.output}, opts);
+        end = {end.any_cut || tail.any_cut, tail.read_error, tail.write_error};
+    }
+    if (end.write_error == 0) end.write_error = s.output->flush();
+    if (left != nullptr) left->input.release();
+    for (std::size_t i = 0; i < s.slot_count; ++i) {
+        s.slots[i].input.release();
+        s.slots[i].out.release();
+        s.slots[i].lines.release();
+    }
+    s.output->~ordered_output();
+    std::free(output_memory);
+    std::free(slots_memory);
+    std::free(threads);
+    return settle(end, diagnostics);
 }
-}
+
+}  // namespace pgn2pos
