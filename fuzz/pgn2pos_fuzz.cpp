@@ -36,10 +36,10 @@ void check(bool holds, const char* what, const filter_result& got) {
     if (!holds) fail(what, got);
 }
 
-int all_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {});
 }
-int first_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int first_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }
 

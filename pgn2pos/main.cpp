@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "io/byte_io.h"
 #include "pgn2pos/pgn2pos.h"
-#include "record/byte_io.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr std::string_view help =
 constexpr std::string_view version = "pgn2pos 1.0\n";
 
 void say(int fd, std::string_view text) {
-    record::byte_sink sink = record::fd_sink(&fd);
+    io::byte_sink sink = io::fd_sink(&fd);
     sink.write(sink.context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
@@ -48,7 +48,7 @@ std::ptrdiff_t read_files(void* context, unsigned char* buffer, std::size_t capa
     auto* files = static_cast<file_list*>(context);
     for (;;) {
         int fd = files->fds[files->current];
-        const std::ptrdiff_t n = record::fd_source(&fd).read(&fd, buffer, capacity);
+        const std::ptrdiff_t n = io::fd_source(&fd).read(&fd, buffer, capacity);
         if (n != 0 || files->current + 1 == files->count) return n;
         ++files->current;
     }
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     if (files.count == 0) files.fds[files.count++] = 0;
 
     int out = 1, err = 2;
-    const int status = pgn2pos::run({read_files, &files}, record::fd_sink(&out), record::fd_sink(&err), opts);
+    const int status = pgn2pos::run({read_files, &files}, io::fd_sink(&out), io::fd_sink(&err), opts);
     std::free(files.fds);
     return status;
 }

@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "chess/chess.h"
+#include "io/byte_io.h"
+#include "io/failure.h"
 #include "pgn2pos/pgn_reader.h"
-#include "record/filter.h"
 
 namespace pgn2pos {
 
@@ -48,7 +49,7 @@ struct message {
     }
     void add_decimal(std::uint64_t value) {
         unsigned char digits[20];
-        const unsigned char* end = record::put_decimal(digits, value);
+        const unsigned char* end = io::put_decimal(digits, value);
         for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
     }
     // Text from the input, in double quotes, with every byte that is not
@@ -112,7 +113,7 @@ struct game {
 
 class program {
 public:
-    program(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics,
+    program(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics,
             options opts)
         : reader_(input), out_(output), diagnostics_(diagnostics), options_(opts), start_(chess::start_position()) {}
 
@@ -131,8 +132,8 @@ private:
     void add_move_place(message& m);
 
     pgn_reader reader_;
-    record::output_buffer out_;
-    record::byte_sink diagnostics_;
+    io::output_buffer out_;
+    io::byte_sink diagnostics_;
     options options_;
     const chess::position start_;  // made once, copied for each game
     game game_;
@@ -148,7 +149,7 @@ void program::start_game() {
     game_.alive = true;
     game_.records = 0;
     unsigned char* end = put_text(game_.game_text, " game ");
-    end = record::put_decimal(end, game_.number);
+    end = io::put_decimal(end, game_.number);
     end = put_text(end, ", ");
     game_.game_length = static_cast<std::size_t>(end - game_.game_text);
     game_.move_length[chess::white] = 0;
@@ -248,7 +249,7 @@ void program::play(const event& e) {
 // BOARD/ SIDE TOKEN game G, N. SAN (or N... SAN), and a line feed.
 void program::write_record(const chess::move& m) {
     const chess::position& pos = game_.position;
-    record::output_buffer::cursor c = out_.open_cursor(max_record);
+    io::output_buffer::cursor c = out_.open_cursor(max_record);
     unsigned char* p = c.at;
     p += chess::write_placement(pos, reinterpret_cast<char*>(p));
     *p++ = ' ';
@@ -271,7 +272,7 @@ void program::write_record(const chess::move& m) {
     if (game_.move_length[chess::white] == 0 || game_.move_number != pos.move_number) {
         unsigned char* white_text = game_.move_text[chess::white];
         unsigned char* black_text = game_.move_text[chess::black];
-        const auto digits = static_cast<std::size_t>(record::put_decimal(white_text, pos.move_number) - white_text);
+        const auto digits = static_cast<std::size_t>(io::put_decimal(white_text, pos.move_number) - white_text);
         std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
         game_.move_length[chess::white] = static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
         game_.move_length[chess::black] = static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
@@ -318,17 +319,17 @@ int program::run() {
         case event_kind::read_failed:
         case event_kind::end_of_input:
             if (int error = out_.flush()) {
-                record::tell_failure("pgn2pos", "write", error, diagnostics_);
+                io::tell_failure("pgn2pos", "write", error, diagnostics_);
                 return status_io_failure;
             }
             if (reader_.read_error() != 0) {
-                record::tell_failure("pgn2pos", "read", reader_.read_error(), diagnostics_);
+                io::tell_failure("pgn2pos", "read", reader_.read_error(), diagnostics_);
                 return status_io_failure;
             }
             return any_cut_ ? status_game_cut : status_done;
         }
         if (out_.error() != 0) {
-            record::tell_failure("pgn2pos", "write", out_.error(), diagnostics_);
+            io::tell_failure("pgn2pos", "write", out_.error(), diagnostics_);
             return status_io_failure;
         }
     }
@@ -336,12 +337,12 @@ int program::run() {
 
 }  // namespace
 
-int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts) {
+int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
     // The program holds two 64 KiB buffers: on the heap, not the stack
     // (from malloc, so that the program needs no C++ runtime library).
     void* memory = std::malloc(sizeof(program));
     if (memory == nullptr) {
-        record::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
+        io::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
         return status_io_failure;
     }
     auto* p = ::new (memory) program(input, output, diagnostics, opts);

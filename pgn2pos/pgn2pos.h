@@ -4,7 +4,7 @@
 //   rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w Pe2e4 game 1, 1. e4
 #pragma once
 
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 
 namespace pgn2pos {
 
@@ -24,7 +24,7 @@ enum exit_status : int {
 // records before it have been handed to `output`. A failed read or write
 // ends the run with one line, "pgn2pos: read error: REASON" or "pgn2pos:
 // write error: REASON" (a failed write outranks a failed read), and status 2.
-int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics,
+int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics,
         options opts);
 
 }  // namespace pgn2pos

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 
 namespace pgn2pos {
 
@@ -51,7 +51,7 @@ public:
     static constexpr std::size_t max_move = 32;
 
     // Reads from `source`, which must outlive the reader.
-    explicit pgn_reader(record::byte_source source) : source_(source) {}
+    explicit pgn_reader(io::byte_source source) : source_(source) {}
     pgn_reader(const pgn_reader&) = delete;
     pgn_reader& operator=(const pgn_reader&) = delete;
 
@@ -96,7 +96,7 @@ private:
     token_kind classify_token(std::string_view t, event& out);
     event movetext_event(const event& e);
 
-    record::byte_source source_;
+    io::byte_source source_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;

@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "record/machine.h"
+#include "io/machine.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(RECORD_HAS_AVX2_PATH)
+#if defined(MACHINE_HAS_AVX2_PATH)
 #include <immintrin.h>
 #endif
 
@@ -138,7 +138,7 @@ inline bool scan_whole_field(const unsigned char* field, std::size_t length, boa
     return take_scanned(masks, length, into);
 }
 
-#if defined(RECORD_HAS_AVX2_PATH)
+#if defined(MACHINE_HAS_AVX2_PATH)
 
 // The same, 32 characters at a time, for a processor with AVX2; the caller
 // checks that it has. The steps are those above, but the running sum: AVX2

@@ -19,10 +19,10 @@ using testing_support::run_filter;
 using testing_support::string_output;
 using namespace std::string_literals;
 
-int run_all_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int run_all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {});
 }
-int run_first_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int run_first_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }
 
