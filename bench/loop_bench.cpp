@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "io/byte_io.h"
 #include "pos2fen/pos2fen.h"
 #include "pos2tex/pos2tex.h"
 #include "positions.h"
-#include "io/byte_io.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "pgn2pos/pgn2pos.h"
-#include "pgn2pos/record_check.h"
-#include "run_filter.h"
+#include "tests/support/record_check.h"
+#include "tests/support/run_filter.h"
 
 namespace {
 

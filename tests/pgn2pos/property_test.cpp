@@ -10,10 +10,10 @@
 #include <string>
 
 #include "pgn2pos/pgn2pos.h"
-#include "pgn2pos/record_check.h"
 #include "pos2fen/pos2fen.h"
 #include "pos2tex/pos2tex.h"
-#include "run_filter.h"
+#include "tests/support/record_check.h"
+#include "tests/support/run_filter.h"
 
 namespace {
 
