@@ -81,7 +81,7 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
 }
 
 // The loop compiled for any machine, and for the AVX2 path
-// (record/machine.h).
+// (io/machine.h).
 [[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) { return convert(in, out); }
 #if defined(MACHINE_HAS_AVX2_PATH)
 [[MACHINE_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) { return convert(in, out); }

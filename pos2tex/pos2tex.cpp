@@ -209,7 +209,7 @@ template <scan_function scan>
 }
 
 // The loop compiled for any machine, and for the AVX2 path
-// (record/machine.h) with the scan 32 characters at a time.
+// (io/machine.h) with the scan 32 characters at a time.
 [[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) {
     return convert<scan_whole_field>(in, out);
 }
