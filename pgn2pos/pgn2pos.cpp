@@ -339,7 +339,8 @@ int program::run() {
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
     // The program holds two 64 KiB buffers: on the heap, not the stack
-    // (from malloc, so that the program needs no C++ runtime library).
+    // (from malloc, so that a release build needs no C++ runtime library:
+    // tests/check-release-libraries).
     void* memory = std::malloc(sizeof(program));
     if (memory == nullptr) {
         io::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
