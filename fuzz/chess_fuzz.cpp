@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "chess/board.h"
 #include "chess/chess.h"
+#include "chess/internal.h"
 
 namespace {
 
