@@ -114,7 +114,13 @@ constexpr unsigned all_kinds = 0x7e;
 // move_list::max_moves, and returns their number: those of the pieces of
 // `kinds` to the squares of `to_mask` (all of them with ~0 and all_kinds),
 // in an order fixed by the position. Castling is the king's move to g or c.
+// With one square and one kind this is generate_moves_to.
 int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds);
+
+// The same for the moves of one kind to one square, found from the square
+// (by the pieces of the kind that reach it) and held to the same rules:
+// what reading or writing one move looks for.
+int generate_moves_to(const position& pos, move* out, int to, piece_kind kind);
 
 // The two ways of writing the placement that write_placement chooses
 // between: the plain one, and the one with SSSE3 byte shuffles, which

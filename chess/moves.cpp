@@ -351,13 +351,18 @@ void generate_to(const position& pos, sink& e, int to, piece_kind kind) {
 
 }  // namespace
 
-int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
+int generate_moves_to(const position& pos, move* out, int to, piece_kind kind) {
     emitter e{pos, out};
+    generate_to(pos, e, to, kind);
+    return e.count;
+}
+
+int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
     if (to_mask && !more_than_one(to_mask) && kinds && !(kinds & (kinds - 1))) {
-        generate_to(pos, e, lowest_square(to_mask), static_cast<piece_kind>(std::countr_zero(kinds)));
-    } else {
-        generate(pos, e, to_mask, kinds);
+        return generate_moves_to(pos, out, lowest_square(to_mask), static_cast<piece_kind>(std::countr_zero(kinds)));
     }
+    emitter e{pos, out};
+    generate(pos, e, to_mask, kinds);
     return e.count;
 }
 

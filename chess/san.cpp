@@ -36,7 +36,7 @@ struct move_pattern {
 
 // Reads the text into a pattern; false when it is no move in any notation
 // read here. Suffixes of check, mate and judgement are dropped first.
-bool read_pattern(std::string_view text, move_pattern& p) {
+inline __attribute__((always_inline)) bool read_pattern(std::string_view text, move_pattern& p) {
     std::size_t n = text.size();
     while (n > 0 && is_annotation(text[n - 1])) --n;
     text.remove_suffix(text.size() - n);
@@ -102,7 +102,7 @@ bool matches(const move_pattern& p, const move& m) {
 }
 
 // The one move of `moves` (count of them) that the pattern names.
-san_result find_named(const move_pattern& p, const move* moves, int count, move& out) {
+inline __attribute__((always_inline)) san_result find_named(const move_pattern& p, const move* moves, int count, move& out) {
     const move* named = nullptr;
     for (int i = 0; i < count; ++i) {
         if (matches(p, moves[i])) {
@@ -117,7 +117,7 @@ san_result find_named(const move_pattern& p, const move* moves, int count, move&
 
 // Writes the move's letters without the check or mate sign. `moves` holds
 // at least every legal move of the same kind to the same square.
-char* write_move_letters(const move& m, const move* moves, int count, char* p) {
+inline __attribute__((always_inline)) char* write_move_letters(const move& m, const move* moves, int count, char* p) {
     if (m.castling) {
         const char* text = board::file_of(m.to) == 6 ? "O-O" : "O-O-O";
         while (*text) *p++ = *text++;
@@ -190,7 +190,7 @@ san_result read_san(const position& pos, std::string_view text, move& out, move_
         if (!(pos.by_color[pos.side] & board::bit(from))) return san_illegal;
         kind = pos.kind_at[from];
     }
-    candidates.count = board::generate_moves(pos, candidates.moves, board::bit(to), board::kind_bit(kind));
+    candidates.count = board::generate_moves_to(pos, candidates.moves, to, kind);
     return find_named(p, candidates.moves, candidates.count, out);
 }
 
@@ -207,7 +207,7 @@ std::size_t write_san(const position& pos, const move& m, char* out) {
     if (m.kind != pawn && m.kind != king &&
         (board::piece_attacks(m.kind, m.to, pos.by_color[white] | pos.by_color[black]) &
          pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
-        rivals.count = board::generate_moves(pos, rivals.moves, board::bit(m.to), board::kind_bit(m.kind));
+        rivals.count = board::generate_moves_to(pos, rivals.moves, m.to, m.kind);
     }
     char* p = write_move_letters(m, rivals.moves, rivals.count, out);
     return static_cast<std::size_t>(write_check_sign(pos, m, p) - out);
