@@ -117,9 +117,9 @@ constexpr unsigned all_kinds = 0x7e;
 // With one square and one kind this is generate_moves_to.
 int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds);
 
-// The same for the moves of one kind to one square, found from the square
-// (by the pieces of the kind that reach it) and held to the same rules:
-// what reading or writing one move looks for.
+// The same for the moves of one kind to one square (`out` as above), found
+// from the square, by the pieces of the kind that reach it, and held to the
+// same rules: what reading or writing one move looks for.
 int generate_moves_to(const position& pos, move* out, int to, piece_kind kind);
 
 // The two ways of writing the placement that write_placement chooses
