@@ -372,6 +372,29 @@ int count_moves(const position& pos) {
     return c.count;
 }
 
+namespace {
+
+// The squares that a piece of each colour and kind on each square would
+// attack on an empty board: where a king must stand to be in check from
+// it. None for a king, which gives no check.
+constexpr auto checking_reach = [] {
+    struct table {
+        bitboard of[2][8][64];
+    } t{};
+    for (int c = white; c <= black; ++c) {
+        for (int sq = 0; sq < 64; ++sq) {
+            t.of[c][pawn][sq] = tables.pawn[c][sq];
+            t.of[c][knight][sq] = tables.knight[sq];
+            t.of[c][bishop][sq] = tables.bishop_reach[sq];
+            t.of[c][rook][sq] = tables.rook_reach[sq];
+            t.of[c][queen][sq] = tables.bishop_reach[sq] | tables.rook_reach[sq];
+        }
+    }
+    return t;
+}();
+
+}  // namespace
+
 bool gives_check(const position& pos, const move& m) {
     const color us = pos.side;
     const int k = king_square(pos, static_cast<color>(us ^ 1));
@@ -396,16 +419,7 @@ bool gives_check(const position& pos, const move& m) {
         return (reach & their_king) && !(tables.between[sq][k] & occupied);
     };
     if (rook_to >= 0 && sees_king(rook_to, tables.rook_reach[rook_to])) return true;
-    bitboard reach = 0;
-    switch (placed) {
-        case pawn: reach = tables.pawn[us][m.to]; break;
-        case knight: reach = tables.knight[m.to]; break;
-        case bishop: reach = tables.bishop_reach[m.to]; break;
-        case rook: reach = tables.rook_reach[m.to]; break;
-        case queen: reach = tables.bishop_reach[m.to] | tables.rook_reach[m.to]; break;
-        default: break;  // a king gives no check
-    }
-    if (sees_king(m.to, reach)) return true;
+    if (sees_king(m.to, checking_reach.of[us][placed][m.to])) return true;
     // Discovered, by a slider that stayed where it was and now sees the king.
     // A plain move can open a line only by leaving a square on one through
     // the king; en passant (which takes a second piece away) and castling
