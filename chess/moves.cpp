@@ -102,10 +102,13 @@ struct counter {
 template <class sink>
 void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_mask) {
     const color them = static_cast<color>(pos.side ^ 1);
-    for (const board::castling_rule& c : {board::castling_rule_of(pos.side, false), board::castling_rule_of(pos.side, true)}) {
+    for (const bool long_side : {false, true}) {
+        const board::castling_rule& c = board::castling_rule_of(pos.side, long_side);
         if (!(pos.castling & c.right) || !(to_mask & bit(c.king_to)) || (occupied & c.must_be_empty)) continue;
         bool safe = true;
-        for (bitboard b = c.must_not_be_attacked; b && safe;) safe = !board::attacked(pos, pop_lowest(b), occupied, them);
+        for (bitboard b = c.must_not_be_attacked; b && safe;) {
+            safe = !board::attacked(pos, pop_lowest(b), occupied, them);
+        }
         if (safe) e.add_castling(c.king_from, c.king_to);
     }
 }
@@ -159,7 +162,8 @@ struct king_guard {
 
 // The checkers and the pinned pieces at once: every enemy slider on a line
 // through the king checks it with nothing between them, and pins an own
-// piece that stands alone between them.
+// piece that stands alone between them. (Inlined into both generators, so
+// that the guard stays in registers.)
 inline __attribute__((always_inline)) king_guard guard_of(const position& pos) {
     const color us = pos.side;
     const bitboard own = pos.by_color[us];
@@ -358,7 +362,7 @@ int generate_moves_to(const position& pos, move* out, int to, piece_kind kind) {
 }
 
 int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
-    if (to_mask && !more_than_one(to_mask) && kinds && !(kinds & (kinds - 1))) {
+    if (to_mask && !more_than_one(to_mask) && kinds && !more_than_one(kinds)) {
         return generate_moves_to(pos, out, lowest_square(to_mask), static_cast<piece_kind>(std::countr_zero(kinds)));
     }
     emitter e{pos, out};

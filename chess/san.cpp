@@ -35,7 +35,10 @@ struct move_pattern {
 };
 
 // Reads the text into a pattern; false when it is no move in any notation
-// read here. Suffixes of check, mate and judgement are dropped first.
+// read here. Suffixes of check, mate and judgement are dropped first. (This
+// and the other steps of reading and writing one move are inlined into
+// read_san and write_san, which call each once: a move is read and written
+// for every position of a game.)
 inline __attribute__((always_inline)) bool read_pattern(std::string_view text, move_pattern& p) {
     std::size_t n = text.size();
     while (n > 0 && is_annotation(text[n - 1])) --n;
@@ -102,7 +105,8 @@ bool matches(const move_pattern& p, const move& m) {
 }
 
 // The one move of `moves` (count of them) that the pattern names.
-inline __attribute__((always_inline)) san_result find_named(const move_pattern& p, const move* moves, int count, move& out) {
+inline __attribute__((always_inline)) san_result find_named(const move_pattern& p, const move* moves, int count,
+                                                             move& out) {
     const move* named = nullptr;
     for (int i = 0; i < count; ++i) {
         if (matches(p, moves[i])) {

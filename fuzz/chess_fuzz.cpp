@@ -102,8 +102,8 @@ void check_square(const chess::position& pos, const chess::move_list& legal, int
         for (int j = 0; j < m; ++j) {
             bool found = false;
             for (int i = 0; i < legal.count; ++i) found |= legal.moves[i] == some.moves[j];
-            check(found && some.moves[j].to == sq && some.moves[j].kind == k, "a move of a kind to a square is not legal",
-                  where);
+            check(found && some.moves[j].to == sq && some.moves[j].kind == k,
+                  "a move of a kind to a square is not legal", where);
         }
     }
 }
