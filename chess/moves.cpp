@@ -102,14 +102,13 @@ struct counter {
 template <class sink>
 void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_mask) {
     const color them = static_cast<color>(pos.side ^ 1);
-    for (const bool long_side : {false, true}) {
-        const board::castling_rule& c = board::castling_rule_of(pos.side, long_side);
+    for (int long_side = 0; long_side < 2; ++long_side) {
+        const board::castling_rule& c = board::castling_rule_of(pos.side, long_side != 0);
         if (!(pos.castling & c.right) || !(to_mask & bit(c.king_to)) || (occupied & c.must_be_empty)) continue;
-        bool safe = true;
-        for (bitboard b = c.must_not_be_attacked; b && safe;) {
-            safe = !board::attacked(pos, pop_lowest(b), occupied, them);
-        }
-        if (safe) e.add_castling(c.king_from, c.king_to);
+        // The squares still to look at, up to the first attacked one.
+        bitboard left = c.must_not_be_attacked;
+        while (left && !board::attacked(pos, board::lowest_square(left), occupied, them)) pop_lowest(left);
+        if (!left) e.add_castling(c.king_from, c.king_to);
     }
 }
 
@@ -190,8 +189,9 @@ inline __attribute__((always_inline)) king_guard guard_of(const position& pos) {
 // The king's moves to the squares of `targets` that no piece of the other
 // side attacks once it stands there.
 template <class sink>
-void add_king_moves(const position& pos, sink& e, int k, bitboard targets) {
-    const bitboard without_king = (pos.by_color[white] | pos.by_color[black]) ^ bit(k);
+inline __attribute__((always_inline)) void add_king_moves(const position& pos, sink& e, int k, bitboard targets,
+                                                          bitboard occupied) {
+    const bitboard without_king = occupied ^ bit(k);
     const color them = static_cast<color>(pos.side ^ 1);
     for (bitboard t = targets & ~pos.by_color[pos.side]; t;) {
         const int to = pop_lowest(t);
@@ -223,7 +223,7 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     const int k = guard.king;
     const bitboard pinned = guard.pinned;
 
-    if (kinds & kind_bit(king)) add_king_moves(pos, e, k, tables.king[k] & to_mask);
+    if (kinds & kind_bit(king)) add_king_moves(pos, e, k, tables.king[k] & to_mask, occupied);
     if (more_than_one(guard.checkers)) return;
 
     const bitboard target = ~own & to_mask & guard.answers;
@@ -231,7 +231,11 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
         add_castling(pos, e, occupied, to_mask);
     }
 
-    auto allowed = [&](int from, bitboard moves) { return guard.allowed(from, moves & target); };
+    auto allowed = [&](int from, bitboard moves) {
+        moves &= target;
+        if (pinned & bit(from)) moves &= tables.line[k][from];
+        return moves;
+    };
 
     if (kinds & kind_bit(knight)) {
         for (bitboard b = own & pos.by_kind[knight] & ~pinned; b;) {
@@ -310,7 +314,7 @@ void generate_to(const position& pos, sink& e, int to, piece_kind kind) {
     switch (kind) {
         case king: {
             const int k = lowest_square(pieces);
-            if (tables.king[k] & to_bit) add_king_moves(pos, e, k, to_bit);
+            if (tables.king[k] & to_bit) add_king_moves(pos, e, k, to_bit, occupied);
             if ((pos.castling & castling_rights_of.of[us]) &&
                 !attacked(pos, k, occupied, static_cast<color>(us ^ 1))) {
                 add_castling(pos, e, occupied, to_bit);
