@@ -123,8 +123,9 @@ private:
     void start_game();
     void tag(const event& e);
     void play(const event& e);
-    // Writes the record of `m`, just read by play() (with its candidates).
-    void write_record(const chess::move& m);
+    // Writes the record of `m`, just read by play(), with the candidates
+    // that read_san left beside it for writing its SAN.
+    void write_record(const chess::move& m, const chess::move_list& candidates);
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
     message& fault(std::uint64_t line);
@@ -137,7 +138,6 @@ private:
     options options_;
     const chess::position start_;  // made once, copied for each game
     game game_;
-    chess::move_list candidates_;  // those read_san left for the move being played
     message message_;
     bool any_cut_ = false;
 };
@@ -212,6 +212,7 @@ void program::tag(const event& e) {
 void program::play(const event& e) {
     const char* wrong = nullptr;
     chess::move m;
+    chess::move_list candidates;
     if (e.text == "--" || e.text == "Z0") {
         wrong = "null move ";
     } else if (e.truncated) {
@@ -219,7 +220,7 @@ void program::play(const event& e) {
     } else {
         // Only the moves the text can concern are generated, and those of
         // the same kind to the same square are kept for writing the SAN.
-        switch (chess::read_san(game_.position, e.text, m, candidates_)) {
+        switch (chess::read_san(game_.position, e.text, m, candidates)) {
         case chess::san_ok:
             break;
         case chess::san_unreadable:
@@ -241,13 +242,13 @@ void program::play(const event& e) {
         finish(msg);
         return;
     }
-    if (!options_.first_only || game_.records == 0) write_record(m);
+    if (!options_.first_only || game_.records == 0) write_record(m, candidates);
     ++game_.records;
     chess::make_move(game_.position, m);
 }
 
 // BOARD/ SIDE TOKEN game G, N. SAN (or N... SAN), and a line feed.
-void program::write_record(const chess::move& m) {
+void program::write_record(const chess::move& m, const chess::move_list& candidates) {
     const chess::position& pos = game_.position;
     io::output_buffer::cursor c = out_.open_cursor(max_record);
     unsigned char* p = c.at;
@@ -280,7 +281,7 @@ void program::write_record(const chess::move& m) {
     }
     std::memcpy(p, game_.move_text[pos.side], fixed_text);
     p += game_.move_length[pos.side];
-    p += chess::write_san(pos, candidates_, m, reinterpret_cast<char*>(p));
+    p += chess::write_san(pos, candidates, m, reinterpret_cast<char*>(p));
     *p++ = '\n';
     c.at = p;
     out_.close_cursor(c);
