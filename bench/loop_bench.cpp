@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "io/byte_io.h"
 #include "pos2fen/pos2fen.h"
 #include "pos2tex/pos2tex.h"
 #include "positions.h"
-#include "record/byte_io.h"
 
 namespace {
 
@@ -33,14 +33,14 @@ int discard(void* context, const unsigned char*, std::size_t size) {
     return 0;
 }
 
-using filter_loop = int (*)(record::byte_source, record::byte_sink, record::byte_sink);
+using filter_loop = int (*)(io::byte_source, io::byte_sink, io::byte_sink);
 
 void run_loop(benchmark::State& state, filter_loop loop) {
     const std::string& list = positions();
     std::size_t written = 0;
     for (auto _ : state) {
-        record::memory_input input{reinterpret_cast<const unsigned char*>(list.data()), list.size()};
-        const int status = loop(record::memory_source(&input), {discard, &written}, {discard, &written});
+        io::memory_input input{reinterpret_cast<const unsigned char*>(list.data()), list.size()};
+        const int status = loop(io::memory_source(&input), {discard, &written}, {discard, &written});
         if (status != 0) state.SkipWithError("the loop did not end with status 0");
         benchmark::DoNotOptimize(written);
     }

@@ -2,6 +2,6 @@
 // the speed baseline of the benchmark.
 #include <cstdio>
 
-#include "model/model.h"
+#include "tests/model/model.h"
 
 int main() { return model::pos2tex(stdin, stdout); }

@@ -6,12 +6,16 @@
 #include <cstddef>
 #include <cstring>
 
-#include "chess/board.h"
+#include "chess/attacks.h"
+#include "chess/bits.h"
 #include "chess/chess.h"
+#include "chess/internal.h"
 
 namespace chess {
 
 using board::bit;
+using board::more_than_one;
+using board::pop_lowest;
 using board::tables;
 
 namespace {
@@ -51,7 +55,7 @@ struct emitter {
     }
     void add(int from, int to, piece_kind kind) { put(fields(from, to, kind, pos.kind_at[to])); }
     void add_all(int from, bitboard targets, piece_kind kind) {
-        for (; targets; targets &= targets - 1) add(from, std::countr_zero(targets), kind);
+        while (targets) add(from, pop_lowest(targets), kind);
     }
     void add_pawn(int from, int to) {
         const std::uint64_t plain = fields(from, to, pawn, pos.kind_at[to]);
@@ -63,12 +67,12 @@ struct emitter {
     }
     // Pawn moves to the squares of `targets`, each from `distance` behind.
     void add_pawns(bitboard targets, int distance) {
-        for (bitboard t = targets & ~(board::rank_1 | board::rank_8); t; t &= t - 1) {
-            const int to = std::countr_zero(t);
+        for (bitboard t = targets & ~(board::rank_1 | board::rank_8); t;) {
+            const int to = pop_lowest(t);
             put(fields(to - distance, to, pawn, pos.kind_at[to]));
         }
-        for (bitboard t = targets & (board::rank_1 | board::rank_8); t; t &= t - 1) {
-            const int to = std::countr_zero(t);
+        for (bitboard t = targets & (board::rank_1 | board::rank_8); t;) {
+            const int to = pop_lowest(t);
             add_pawn(to - distance, to);
         }
     }
@@ -91,24 +95,20 @@ struct counter {
     void add_castling(int, int) { ++count; }
 };
 
-// The castling moves: the right, empty squares between king and rook, and
-// the king's squares on the way and at the end unattacked (the king is not
-// in check here). A right implies king and rook on their squares.
+// The castling moves to the squares of `to_mask`, by the castling rules of
+// the side to move: the right, and the squares that must be empty and that
+// must not be attacked (the king is not in check here). A right implies king
+// and rook on their squares.
 template <class sink>
 void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_mask) {
-    const color us = pos.side;
-    const color them = static_cast<color>(us ^ 1);
-    const int base = us == white ? 0 : 56;
-    const std::uint8_t short_right = us == white ? white_short : black_short;
-    const std::uint8_t long_right = us == white ? white_long : black_long;
-    if ((pos.castling & short_right) && (to_mask & bit(base + 6)) &&
-        !(occupied & (bit(base + 5) | bit(base + 6))) && !board::attacked(pos, base + 5, occupied, them) &&
-        !board::attacked(pos, base + 6, occupied, them)) {
-        e.add_castling(base + 4, base + 6);
-    }
-    if ((pos.castling & long_right) && (to_mask & bit(base + 2)) &&
-        !(occupied & (bit(base + 1) | bit(base + 2) | bit(base + 3))) && !board::attacked(pos, base + 3, occupied, them) && !board::attacked(pos, base + 2, occupied, them)) {
-        e.add_castling(base + 4, base + 2);
+    const color them = static_cast<color>(pos.side ^ 1);
+    for (int long_side = 0; long_side < 2; ++long_side) {
+        const board::castling_rule& c = board::castling_rule_of(pos.side, long_side != 0);
+        if (!(pos.castling & c.right) || !(to_mask & bit(c.king_to)) || (occupied & c.must_be_empty)) continue;
+        // The squares still to look at, up to the first attacked one.
+        bitboard left = c.must_not_be_attacked;
+        while (left && !board::attacked(pos, board::lowest_square(left), occupied, them)) pop_lowest(left);
+        if (!left) e.add_castling(c.king_from, c.king_to);
     }
 }
 
@@ -133,13 +133,82 @@ bool en_passant_allowed(const position& pos, int from, int to) {
 
 square en_passant_square(const position& pos, int passed) {
     const bitboard takers = tables.pawn[pos.side ^ 1][passed] & pos.by_color[pos.side] & pos.by_kind[pawn];
-    for (bitboard t = takers; t; t &= t - 1) {
-        if (en_passant_allowed(pos, std::countr_zero(t), passed)) return static_cast<square>(passed);
+    for (bitboard t = takers; t;) {
+        if (en_passant_allowed(pos, pop_lowest(t), passed)) return static_cast<square>(passed);
     }
     return no_square;
 }
 
 namespace {
+
+// What the king of the side to move asks of every other move: the pieces
+// that give check, the own pieces pinned to it, and the squares a move
+// must reach to answer a single check (all of them when there is none).
+struct king_guard {
+    int king;
+    bitboard checkers;
+    bitboard pinned;
+    bitboard answers;
+
+    // The squares of `moves` left to a piece on `from` (not the king), when
+    // there is no double check.
+    bitboard allowed(int from, bitboard moves) const {
+        moves &= answers;
+        if (pinned & bit(from)) moves &= tables.line[king][from];
+        return moves;
+    }
+};
+
+// The checkers and the pinned pieces at once: every enemy slider on a line
+// through the king checks it with nothing between them, and pins an own
+// piece that stands alone between them. (Inlined into both generators, so
+// that the guard stays in registers.)
+inline __attribute__((always_inline)) king_guard guard_of(const position& pos) {
+    const color us = pos.side;
+    const bitboard own = pos.by_color[us];
+    const bitboard other = pos.by_color[us ^ 1];
+    const bitboard occupied = own | other;
+    const int k = king_square(pos, us);
+    const bitboard diagonal = other & (pos.by_kind[bishop] | pos.by_kind[queen]);
+    const bitboard straight = other & (pos.by_kind[rook] | pos.by_kind[queen]);
+    bitboard checkers = other & ((tables.pawn[us][k] & pos.by_kind[pawn]) | (tables.knight[k] & pos.by_kind[knight]));
+    bitboard pinned = 0;
+    for (bitboard s = (tables.bishop_reach[k] & diagonal) | (tables.rook_reach[k] & straight); s;) {
+        const int sniper = pop_lowest(s);
+        const bitboard between = tables.between[k][sniper] & occupied;
+        if (!between) {
+            checkers |= bit(sniper);
+        } else if (!more_than_one(between) && (between & own)) {
+            pinned |= between;
+        }
+    }
+    const bitboard answers = checkers ? tables.between[k][lowest_square(checkers)] | checkers : ~bitboard{0};
+    return {k, checkers, pinned, answers};
+}
+
+// The king's moves to the squares of `targets` that no piece of the other
+// side attacks once it stands there.
+template <class sink>
+inline __attribute__((always_inline)) void add_king_moves(const position& pos, sink& e, int k, bitboard targets,
+                                                          bitboard occupied) {
+    const bitboard without_king = occupied ^ bit(k);
+    const color them = static_cast<color>(pos.side ^ 1);
+    for (bitboard t = targets & ~pos.by_color[pos.side]; t;) {
+        const int to = pop_lowest(t);
+        if (!attacked(pos, to, without_king, them)) e.add(k, to, king);
+    }
+}
+
+// The en passant captures, when the square is among `to_mask`.
+template <class sink>
+void add_en_passant(const position& pos, sink& e, bitboard to_mask) {
+    if (pos.en_passant == no_square || !(to_mask & bit(pos.en_passant))) return;
+    const bitboard pawns = pos.by_color[pos.side] & pos.by_kind[pawn];
+    for (bitboard b = tables.pawn[pos.side ^ 1][pos.en_passant] & pawns; b;) {
+        const int from = pop_lowest(b);
+        if (en_passant_allowed(pos, from, pos.en_passant)) e.add_en_passant(from, pos.en_passant);
+    }
+}
 
 // The generator itself, over a sink that either writes the moves (emitter)
 // or only counts them (counter): the same moves either way.
@@ -150,38 +219,15 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     const bitboard own = pos.by_color[us];
     const bitboard other = pos.by_color[them];
     const bitboard occupied = own | other;
-    const int k = king_square(pos, us);
+    const king_guard guard = guard_of(pos);
+    const int k = guard.king;
+    const bitboard pinned = guard.pinned;
 
-    // The checkers and the pinned pieces at once: every enemy slider on a
-    // line through the king checks it with nothing between them, and pins
-    // an own piece that stands alone between them.
-    const bitboard diagonal = other & (pos.by_kind[bishop] | pos.by_kind[queen]);
-    const bitboard straight = other & (pos.by_kind[rook] | pos.by_kind[queen]);
-    bitboard checkers = other & ((tables.pawn[us][k] & pos.by_kind[pawn]) | (tables.knight[k] & pos.by_kind[knight]));
-    bitboard pinned = 0;
-    for (bitboard s = (tables.bishop_reach[k] & diagonal) | (tables.rook_reach[k] & straight); s; s &= s - 1) {
-        const int sniper = std::countr_zero(s);
-        const bitboard between = tables.between[k][sniper] & occupied;
-        if (!between) {
-            checkers |= bit(sniper);
-        } else if (!(between & (between - 1)) && (between & own)) {
-            pinned |= between;
-        }
-    }
+    if (kinds & kind_bit(king)) add_king_moves(pos, e, k, tables.king[k] & to_mask, occupied);
+    if (more_than_one(guard.checkers)) return;
 
-    if (kinds & kind_bit(king)) {
-        const bitboard without_king = occupied ^ bit(k);
-        for (bitboard t = tables.king[k] & ~own & to_mask; t; t &= t - 1) {
-            const int to = std::countr_zero(t);
-            if (!attacked(pos, to, without_king, them)) e.add(k, to, king);
-        }
-    }
-    if (checkers & (checkers - 1)) return;
-
-    bitboard target = ~own & to_mask;
-    if (checkers) {
-        target &= tables.between[k][std::countr_zero(checkers)] | checkers;
-    } else if ((kinds & kind_bit(king)) && (pos.castling & (us == white ? 3 : 12))) {
+    const bitboard target = ~own & to_mask & guard.answers;
+    if (!guard.checkers && (kinds & kind_bit(king)) && (pos.castling & castling_rights_of.of[us])) {
         add_castling(pos, e, occupied, to_mask);
     }
 
@@ -192,26 +238,26 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     };
 
     if (kinds & kind_bit(knight)) {
-        for (bitboard b = own & pos.by_kind[knight] & ~pinned; b; b &= b - 1) {
-            const int from = std::countr_zero(b);
+        for (bitboard b = own & pos.by_kind[knight] & ~pinned; b;) {
+            const int from = pop_lowest(b);
             e.add_all(from, tables.knight[from] & target, knight);
         }
     }
     if (kinds & kind_bit(bishop)) {
-        for (bitboard b = own & pos.by_kind[bishop]; b; b &= b - 1) {
-            const int from = std::countr_zero(b);
+        for (bitboard b = own & pos.by_kind[bishop]; b;) {
+            const int from = pop_lowest(b);
             e.add_all(from, allowed(from, bishop_attacks(from, occupied)), bishop);
         }
     }
     if (kinds & kind_bit(rook)) {
-        for (bitboard b = own & pos.by_kind[rook]; b; b &= b - 1) {
-            const int from = std::countr_zero(b);
+        for (bitboard b = own & pos.by_kind[rook]; b;) {
+            const int from = pop_lowest(b);
             e.add_all(from, allowed(from, rook_attacks(from, occupied)), rook);
         }
     }
     if (kinds & kind_bit(queen)) {
-        for (bitboard b = own & pos.by_kind[queen]; b; b &= b - 1) {
-            const int from = std::countr_zero(b);
+        for (bitboard b = own & pos.by_kind[queen]; b;) {
+            const int from = pop_lowest(b);
             e.add_all(from, allowed(from, bishop_attacks(from, occupied) | rook_attacks(from, occupied)), queen);
         }
     }
@@ -239,27 +285,90 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     // Pinned pawns one by one, along their pin lines.
     const int forward = us == white ? 8 : -8;
     const int start_rank = us == white ? 1 : 6;
-    for (bitboard b = pawns & pinned; b; b &= b - 1) {
-        const int from = std::countr_zero(b);
+    for (bitboard b = pawns & pinned; b;) {
+        const int from = pop_lowest(b);
         bitboard moves = tables.pawn[us][from] & other;
         const int one = from + forward;
         if (!(occupied & bit(one))) {
             moves |= bit(one);
             if (rank_of(from) == start_rank && !(occupied & bit(one + forward))) moves |= bit(one + forward);
         }
-        for (bitboard t = allowed(from, moves); t; t &= t - 1) e.add_pawn(from, std::countr_zero(t));
+        for (bitboard t = allowed(from, moves); t;) e.add_pawn(from, pop_lowest(t));
     }
-    if (pos.en_passant != no_square && (to_mask & bit(pos.en_passant))) {
-        for (bitboard b = tables.pawn[them][pos.en_passant] & pawns; b; b &= b - 1) {
-            const int from = std::countr_zero(b);
-            if (en_passant_allowed(pos, from, pos.en_passant)) e.add_en_passant(from, pos.en_passant);
+    add_en_passant(pos, e, to_mask);
+}
+
+// The same moves when they all go to one square `to` and are of one kind:
+// found from the square, by the pieces of the kind that reach it, rather
+// than from every piece; each is then held to the king's guard as above, by
+// the same rules. This is how a move read or written is looked for.
+template <class sink>
+void generate_to(const position& pos, sink& e, int to, piece_kind kind) {
+    const color us = pos.side;
+    const bitboard own = pos.by_color[us];
+    const bitboard occupied = own | pos.by_color[us ^ 1];
+    const bitboard to_bit = bit(to);
+    if (own & to_bit) return;
+    const bitboard pieces = own & pos.by_kind[kind];
+    bitboard from = 0;
+    switch (kind) {
+        case king: {
+            const int k = lowest_square(pieces);
+            if (tables.king[k] & to_bit) add_king_moves(pos, e, k, to_bit, occupied);
+            if ((pos.castling & castling_rights_of.of[us]) &&
+                !attacked(pos, k, occupied, static_cast<color>(us ^ 1))) {
+                add_castling(pos, e, occupied, to_bit);
+            }
+            return;
+        }
+        case pawn:
+            if (occupied & to_bit) {
+                from = tables.pawn[us ^ 1][to] & pieces;  // a capture
+            } else {
+                // A step of one square, or of two from the start.
+                const int back = us == white ? -8 : 8;
+                const int one = to + back;
+                if (one < 0 || one >= 64) break;
+                if (pieces & bit(one)) {
+                    from = bit(one);
+                } else if (!(occupied & bit(one)) && rank_of(to) == (us == white ? 3 : 4)) {
+                    from = pieces & bit(one + back);
+                }
+            }
+            break;
+        default:
+            from = piece_attacks(kind, to, occupied) & pieces;
+            break;
+    }
+    const bool en_passant = kind == pawn && to == pos.en_passant;
+    if (!from && !en_passant) return;
+    const king_guard guard = guard_of(pos);
+    if (more_than_one(guard.checkers)) return;
+    if (kind == knight) from &= ~guard.pinned;
+    while (from) {
+        const int sq = pop_lowest(from);
+        if (!guard.allowed(sq, to_bit)) continue;
+        if (kind == pawn) {
+            e.add_pawn(sq, to);
+        } else {
+            e.add(sq, to, kind);
         }
     }
+    if (en_passant) add_en_passant(pos, e, to_bit);
 }
 
 }  // namespace
 
+int generate_moves_to(const position& pos, move* out, int to, piece_kind kind) {
+    emitter e{pos, out};
+    generate_to(pos, e, to, kind);
+    return e.count;
+}
+
 int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
+    if (to_mask && !more_than_one(to_mask) && kinds && !more_than_one(kinds)) {
+        return generate_moves_to(pos, out, lowest_square(to_mask), static_cast<piece_kind>(std::countr_zero(kinds)));
+    }
     emitter e{pos, out};
     generate(pos, e, to_mask, kinds);
     return e.count;
@@ -270,6 +379,29 @@ int count_moves(const position& pos) {
     generate(pos, c, ~bitboard{0}, all_kinds);
     return c.count;
 }
+
+namespace {
+
+// The squares that a piece of each colour and kind on each square would
+// attack on an empty board: where a king must stand to be in check from
+// it. None for a king, which gives no check.
+constexpr auto checking_reach = [] {
+    struct table {
+        bitboard of[2][8][64];
+    } t{};
+    for (int c = white; c <= black; ++c) {
+        for (int sq = 0; sq < 64; ++sq) {
+            t.of[c][pawn][sq] = tables.pawn[c][sq];
+            t.of[c][knight][sq] = tables.knight[sq];
+            t.of[c][bishop][sq] = tables.bishop_reach[sq];
+            t.of[c][rook][sq] = tables.rook_reach[sq];
+            t.of[c][queen][sq] = tables.bishop_reach[sq] | tables.rook_reach[sq];
+        }
+    }
+    return t;
+}();
+
+}  // namespace
 
 bool gives_check(const position& pos, const move& m) {
     const color us = pos.side;
@@ -282,10 +414,10 @@ bool gives_check(const position& pos, const move& m) {
     if (m.en_passant) occupied ^= bit(m.to ^ 8);
     int rook_to = -1;
     if (m.castling) {
-        const rook_step rook_move = castling_rook(m);
-        rook_to = rook_move.to;
-        occupied ^= bit(rook_move.from) | bit(rook_move.to);
-        movers |= bit(rook_move.from) | bit(rook_move.to);
+        const castling_rule& c = castling_rule_of(m);
+        rook_to = c.rook_to;
+        occupied ^= bit(c.rook_from) | bit(c.rook_to);
+        movers |= bit(c.rook_from) | bit(c.rook_to);
     }
     // Directly, by the piece moved (or the rook castled): the king within
     // the piece's reach on an empty board, and nothing between them (there
@@ -295,16 +427,7 @@ bool gives_check(const position& pos, const move& m) {
         return (reach & their_king) && !(tables.between[sq][k] & occupied);
     };
     if (rook_to >= 0 && sees_king(rook_to, tables.rook_reach[rook_to])) return true;
-    bitboard reach = 0;
-    switch (placed) {
-        case pawn: reach = tables.pawn[us][m.to]; break;
-        case knight: reach = tables.knight[m.to]; break;
-        case bishop: reach = tables.bishop_reach[m.to]; break;
-        case rook: reach = tables.rook_reach[m.to]; break;
-        case queen: reach = tables.bishop_reach[m.to] | tables.rook_reach[m.to]; break;
-        default: break;  // a king gives no check
-    }
-    if (sees_king(m.to, reach)) return true;
+    if (sees_king(m.to, checking_reach.of[us][placed][m.to])) return true;
     // Discovered, by a slider that stayed where it was and now sees the king.
     // A plain move can open a line only by leaving a square on one through
     // the king; en passant (which takes a second piece away) and castling
@@ -314,8 +437,8 @@ bool gives_check(const position& pos, const move& m) {
     const bitboard own = pos.by_color[us] & ~movers;
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
     const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
-    for (bitboard s = diagonal | straight; s; s &= s - 1) {
-        if (!(tables.between[k][std::countr_zero(s)] & occupied)) return true;
+    for (bitboard s = diagonal | straight; s;) {
+        if (!(tables.between[k][pop_lowest(s)] & occupied)) return true;
     }
     return false;
 }

@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "chess/board.h"
+#include "chess/bits.h"
 #include "chess/chess.h"
+#include "chess/internal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
@@ -36,7 +37,7 @@ constexpr auto piece_letters = [] {
     return t;
 }();
 
-struct rank_layout {
+struct alignas(32) rank_layout {  // 32 bytes, so that a layout is found by a shift
     char text[8];            // digits in place, 0 where a letter goes, 0 after the end
     std::uint8_t place[8];   // for each occupied file, where its letter goes
     std::uint8_t source[8];  // for each place, the file whose letter goes there, or 0x80
@@ -120,8 +121,8 @@ std::size_t write_placement_plain(const position& pos, char* out) {
         const rank_layout& layout = layouts.of[row];
         std::uint64_t text;
         std::memcpy(&text, layout.text, 8);
-        for (unsigned r = row; r; r &= r - 1) {
-            const int f = std::countr_zero(r);
+        for (bitboard r = row; r;) {
+            const int f = board::pop_lowest(r);
             const int sq = rank * 8 + f;
             const auto letter =
                 static_cast<unsigned char>(piece_letters[((pos.by_color[black] >> sq) & 1) * 8 + pos.kind_at[sq]]);

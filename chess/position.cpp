@@ -1,47 +1,17 @@
 // Positions: the starting position, FEN records read and mended, the
 // placement written, and a move made.
-#include <bit>
 #include <cstring>
 
-#include "chess/board.h"
+#include "chess/attacks.h"
+#include "chess/bits.h"
 #include "chess/chess.h"
+#include "chess/internal.h"
 
 namespace chess {
 
 using board::bit;
 
 namespace {
-
-
-// The castling rights that survive a move from or to each square: a king or
-// rook that leaves its square, or a rook taken on it, ends them.
-constexpr auto make_castling_keep() {
-    struct table {
-        std::uint8_t keep[64];
-    } t{};
-    for (auto& k : t.keep) k = 15;
-    t.keep[4] = static_cast<std::uint8_t>(~(white_short | white_long) & 15);
-    t.keep[7] = static_cast<std::uint8_t>(~white_short & 15);
-    t.keep[0] = static_cast<std::uint8_t>(~white_long & 15);
-    t.keep[60] = static_cast<std::uint8_t>(~(black_short | black_long) & 15);
-    t.keep[63] = static_cast<std::uint8_t>(~black_short & 15);
-    t.keep[56] = static_cast<std::uint8_t>(~black_long & 15);
-    return t;
-}
-constexpr auto castling_keep = make_castling_keep();
-
-// For each castling right: the king's and the rook's squares.
-struct castling_squares {
-    std::uint8_t right;
-    color side;
-    int king_from, rook_from;
-};
-constexpr castling_squares castling_table[4] = {
-    {white_short, white, 4, 7},
-    {white_long, white, 4, 0},
-    {black_short, black, 60, 63},
-    {black_long, black, 60, 56},
-};
 
 void put(position& pos, int sq, color c, piece_kind k) {
     pos.by_color[c] |= bit(sq);
@@ -118,8 +88,8 @@ fen_result read_fen(std::string_view fen, position& out) {
     if (const fen_result r = read_placement(fields.next(), out); r != fen_ok) return r;
     for (int c = white; c <= black; ++c) {
         const bitboard own = out.by_color[c];
-        if (std::popcount(own & out.by_kind[king]) != 1) return fen_bad_kings;
-        if (std::popcount(own) > 16) return fen_too_many_pieces;
+        if (board::count_bits(own & out.by_kind[king]) != 1) return fen_bad_kings;
+        if (board::count_bits(own) > 16) return fen_too_many_pieces;
     }
     if (out.by_kind[pawn] & (board::rank_1 | board::rank_8)) return fen_pawn_on_back_rank;
 
@@ -129,12 +99,13 @@ fen_result read_fen(std::string_view fen, position& out) {
 
     const std::string_view castling = fields.next();
     if (castling != "-" && !castling.empty()) {
-        // KQkq, or the rooks' files as Shredder-FEN writes them (HAha).
+        // KQkq, or the rooks' files as Shredder-FEN writes them (HAha): the
+        // castling rules in their order.
         for (char c : castling) {
             std::size_t at = std::string_view("KQkq").find(c);
             if (at == std::string_view::npos) at = std::string_view("HAha").find(c);
             if (at == std::string_view::npos) return fen_bad_castling;
-            out.castling |= static_cast<std::uint8_t>(1u << at);
+            out.castling |= board::castling_rules[at].right;
         }
     }
 
@@ -163,7 +134,7 @@ fen_result read_fen(std::string_view fen, position& out) {
 
     // Mending: rights whose king or rook is elsewhere, and an en passant
     // square that no pawn can take on, are dropped.
-    for (const castling_squares& c : castling_table) {
+    for (const board::castling_rule& c : board::castling_rules) {
         const bitboard own = out.by_color[c.side];
         if (!(own & out.by_kind[king] & bit(c.king_from)) || !(own & out.by_kind[rook] & bit(c.rook_from))) {
             out.castling &= static_cast<std::uint8_t>(~c.right);
@@ -208,14 +179,14 @@ void make_move(position& pos, const move& m) {
     pos.kind_at[m.from] = no_kind;
     pos.kind_at[m.to] = placed;
     if (m.castling) {
-        const board::rook_step step = board::castling_rook(m);
-        const bitboard rook_move = bit(step.from) | bit(step.to);
+        const board::castling_rule& c = board::castling_rule_of(m);
+        const bitboard rook_move = bit(c.rook_from) | bit(c.rook_to);
         pos.by_color[us] ^= rook_move;
         pos.by_kind[rook] ^= rook_move;
-        pos.kind_at[step.from] = no_kind;
-        pos.kind_at[step.to] = rook;
+        pos.kind_at[c.rook_from] = no_kind;
+        pos.kind_at[c.rook_to] = rook;
     }
-    pos.castling &= castling_keep.keep[m.from] & castling_keep.keep[m.to];
+    pos.castling &= board::castling_keep.keep[m.from] & board::castling_keep.keep[m.to];
     pos.halfmove_clock = (m.kind == pawn || m.captured != no_kind) ? 0 : pos.halfmove_clock + 1;
     if (us == black) ++pos.move_number;
     pos.side = them;

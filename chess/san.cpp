@@ -1,9 +1,9 @@
 // Standard algebraic notation: a move read as the one legal move it names,
 // and a legal move written canonically.
-#include <bit>
-
-#include "chess/board.h"
+#include "chess/attacks.h"
+#include "chess/bits.h"
 #include "chess/chess.h"
+#include "chess/internal.h"
 
 namespace chess {
 
@@ -30,21 +30,22 @@ struct move_pattern {
     int to = -1;
     piece_kind promotion = no_kind;
     bool en_passant = false;
-    int castle_file = -1;  // 6 or 2 for O-O or O-O-O
+    bool castling = false;  // O-O or O-O-O
+    bool long_castling = false;  // O-O-O
 };
 
 // Reads the text into a pattern; false when it is no move in any notation
-// read here. Suffixes of check, mate and judgement are dropped first.
-bool read_pattern(std::string_view text, move_pattern& p) {
+// read here. Suffixes of check, mate and judgement are dropped first. (This
+// and the other steps of reading and writing one move are inlined into
+// read_san and write_san, which call each once: a move is read and written
+// for every position of a game.)
+inline __attribute__((always_inline)) bool read_pattern(std::string_view text, move_pattern& p) {
     std::size_t n = text.size();
     while (n > 0 && is_annotation(text[n - 1])) --n;
     text.remove_suffix(text.size() - n);
-    if (text == "O-O" || text == "0-0") {
-        p.castle_file = 6;
-        return true;
-    }
-    if (text == "O-O-O" || text == "0-0-0") {
-        p.castle_file = 2;
+    if (text == "O-O" || text == "0-0" || text == "O-O-O" || text == "0-0-0") {
+        p.castling = true;
+        p.long_castling = text.size() == 5;
         return true;
     }
     if (text.ends_with("e.p.")) {
@@ -89,7 +90,7 @@ bool read_pattern(std::string_view text, move_pattern& p) {
 }
 
 bool matches(const move_pattern& p, const move& m) {
-    if (p.castle_file >= 0) return m.castling && board::file_of(m.to) == p.castle_file;
+    if (p.castling) return m.castling && (m.to < m.from) == p.long_castling;
     if (m.to != p.to) return false;
     if (p.kind != no_kind && m.kind != p.kind) return false;
     const bool from_square = p.from_file >= 0 && p.from_rank >= 0;
@@ -104,7 +105,8 @@ bool matches(const move_pattern& p, const move& m) {
 }
 
 // The one move of `moves` (count of them) that the pattern names.
-san_result find_named(const move_pattern& p, const move* moves, int count, move& out) {
+inline __attribute__((always_inline)) san_result find_named(const move_pattern& p, const move* moves, int count,
+                                                             move& out) {
     const move* named = nullptr;
     for (int i = 0; i < count; ++i) {
         if (matches(p, moves[i])) {
@@ -119,7 +121,7 @@ san_result find_named(const move_pattern& p, const move* moves, int count, move&
 
 // Writes the move's letters without the check or mate sign. `moves` holds
 // at least every legal move of the same kind to the same square.
-char* write_move_letters(const move& m, const move* moves, int count, char* p) {
+inline __attribute__((always_inline)) char* write_move_letters(const move& m, const move* moves, int count, char* p) {
     if (m.castling) {
         const char* text = board::file_of(m.to) == 6 ? "O-O" : "O-O-O";
         while (*text) *p++ = *text++;
@@ -180,17 +182,19 @@ san_result read_san(const position& pos, std::string_view text, move& out, move_
     candidates.count = 0;
     move_pattern p;
     if (!read_pattern(text, p)) return san_unreadable;
-    // Only the moves the pattern can name: of its kind, to its square.
-    bitboard to_mask;
-    unsigned kinds;
-    if (p.castle_file >= 0) {
-        to_mask = board::bit(board::square_at(p.castle_file, pos.side == white ? 0 : 7));
-        kinds = board::kind_bit(king);
-    } else {
-        to_mask = board::bit(p.to);
-        kinds = p.kind == no_kind ? board::all_kinds : board::kind_bit(p.kind);
+    // Only the moves the pattern can name: of its kind, to its square. A
+    // whole from-square without a letter names the kind that stands there.
+    int to = p.to;
+    piece_kind kind = p.kind;
+    if (p.castling) {
+        to = board::castling_rule_of(pos.side, p.long_castling).king_to;
+        kind = king;
+    } else if (kind == no_kind) {
+        const int from = board::square_at(p.from_file, p.from_rank);
+        if (!(pos.by_color[pos.side] & board::bit(from))) return san_illegal;
+        kind = pos.kind_at[from];
     }
-    candidates.count = board::generate_moves(pos, candidates.moves, to_mask, kinds);
+    candidates.count = board::generate_moves_to(pos, candidates.moves, to, kind);
     return find_named(p, candidates.moves, candidates.count, out);
 }
 
@@ -207,7 +211,7 @@ std::size_t write_san(const position& pos, const move& m, char* out) {
     if (m.kind != pawn && m.kind != king &&
         (board::piece_attacks(m.kind, m.to, pos.by_color[white] | pos.by_color[black]) &
          pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
-        rivals.count = board::generate_moves(pos, rivals.moves, board::bit(m.to), board::kind_bit(m.kind));
+        rivals.count = board::generate_moves_to(pos, rivals.moves, m.to, m.kind);
     }
     char* p = write_move_letters(m, rivals.moves, rivals.count, out);
     return static_cast<std::size_t>(write_check_sign(pos, m, p) - out);

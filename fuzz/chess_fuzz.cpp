@@ -8,7 +8,8 @@
 //   itself, by both forms of read_san, and is written the same by both forms
 //   of write_san;
 // - the moves generated for each square alone make up the whole list, and
-//   the moves counted are as many;
+//   so do those of each kind to each square, and the moves counted are as
+//   many;
 // - each move text reads the same by both forms of read_san, and a move read
 //   is legal and reads back as itself from its written SAN.
 // A line that starts with '@' is a walk instead: each byte after it (up to
@@ -21,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "chess/board.h"
 #include "chess/chess.h"
+#include "chess/internal.h"
 
 namespace {
 
@@ -92,6 +93,19 @@ void check_square(const chess::position& pos, const chess::move_list& legal, int
     int expected = 0;
     for (int i = 0; i < legal.count; ++i) expected += legal.moves[i].to == sq;
     check(n == expected, "moves to a square differ from the whole list's", where);
+    // And those of each kind alone, found from the square, are the list's.
+    for (int k = chess::pawn; k <= chess::king; ++k) {
+        const int m = chess::board::generate_moves_to(pos, some.moves, sq, static_cast<chess::piece_kind>(k));
+        int of_kind = 0;
+        for (int i = 0; i < legal.count; ++i) of_kind += legal.moves[i].to == sq && legal.moves[i].kind == k;
+        check(m == of_kind, "moves of a kind to a square differ from the whole list's", where);
+        for (int j = 0; j < m; ++j) {
+            bool found = false;
+            for (int i = 0; i < legal.count; ++i) found |= legal.moves[i] == some.moves[j];
+            check(found && some.moves[j].to == sq && some.moves[j].kind == k,
+                  "a move of a kind to a square is not legal", where);
+        }
+    }
 }
 
 // Every move and every square of the position.

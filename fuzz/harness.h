@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/model.h"
-#include "run_filter.h"
-#include "run_model.h"
+#include "tests/model/model.h"
+#include "tests/support/run_filter.h"
+#include "tests/support/run_model.h"
 
 namespace fuzzing {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "pgn2pos/pgn2pos.h"
-#include "pgn2pos/record_check.h"
-#include "run_filter.h"
+#include "tests/support/record_check.h"
+#include "tests/support/run_filter.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ void check(bool holds, const char* what, const filter_result& got) {
     if (!holds) fail(what, got);
 }
 
-int all_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {});
 }
-int first_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int first_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }
 

@@ -7,7 +7,7 @@
 
 #include "pgn2pos/pgn2pos.h"
 #include "pgn2pos/pgn_reader.h"
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 
 namespace pgn2pos {
 
@@ -17,27 +17,29 @@ namespace pgn2pos {
 inline constexpr std::size_t max_line = 160;
 
 // How a conversion ended: whether a game was cut short, the errno of a
-// failed read and of a failed write (0 when none).
+// failed read and of a failed write (0 when none), and whether memory ran
+// out.
 struct part_end {
     bool any_cut = false;
     int read_error = 0;
     int write_error = 0;
+    bool out_of_memory = false;
 };
 
 // Converts the games of `input`, whose first byte stands at `from`, the
 // first game being number games_before + 1, to `output` through a buffer of
-// record::output_buffer::capacity bytes and its lines on `diagnostics` (the
+// io::output_buffer::capacity bytes and its lines on `diagnostics` (the
 // buffer flushed before each); stops at the end of the input, a failed
 // read, or the first event after a failed write. Says nothing of the
 // failures: settle() does.
-part_end convert(record::byte_source input, place from, std::uint64_t games_before, record::byte_sink output,
-                 record::byte_sink diagnostics, options opts);
+part_end convert(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
+                 io::byte_sink diagnostics, options opts);
 
 // The exit status of a run that ended so, with its one line about a failed
-// read or write on `diagnostics`.
-int settle(part_end end, record::byte_sink diagnostics);
+// read or write, or memory that ran out, on `diagnostics`.
+int settle(part_end end, io::byte_sink diagnostics);
 
 // run() with opts.jobs threads.
-int run_jobs(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts);
+int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts);
 
 }  // namespace pgn2pos

@@ -20,15 +20,14 @@
 #include <cstring>
 
 #include "pgn2pos/convert.h"
-#include "record/byte_io.h"
-#include "record/filter.h"
+#include "io/byte_io.h"
 
 namespace pgn2pos {
 
 namespace {
 
-constexpr std::size_t part_size = 512 * 1024;
-constexpr std::size_t max_part = 8 * 1024 * 1024;
+constexpr std::size_t part_size = 256 * 1024;
+constexpr std::size_t max_part = 1024 * 1024;
 std::size_t max_parts(unsigned jobs) { return 2 * static_cast<std::size_t>(jobs) + 2; }
 
 // Bytes in a block of malloc'd memory that grows; `failed` once it could
@@ -72,6 +71,7 @@ struct part {
     place from;
     std::uint64_t games_before = 0;
     int read_error = 0;  // the input failed after these bytes
+    bool out_of_memory = false;  // its bytes could not all be kept
     bytes out;
     bytes lines;
     part_end end;
@@ -120,9 +120,9 @@ std::ptrdiff_t read_part(void* context, unsigned char* buffer, std::size_t capac
 // after a failed write, nothing more.
 class ordered_output {
 public:
-    static constexpr std::size_t capacity = record::output_buffer::capacity;
+    static constexpr std::size_t capacity = io::output_buffer::capacity;
 
-    ordered_output(record::byte_sink out, record::byte_sink diagnostics) : out_(out), diagnostics_(diagnostics) {}
+    ordered_output(io::byte_sink out, io::byte_sink diagnostics) : out_(out), diagnostics_(diagnostics) {}
 
     // Whole records, one after another.
     void records(const unsigned char* p, std::size_t n) {
@@ -173,8 +173,8 @@ public:
     }
 
 private:
-    record::byte_sink out_;
-    record::byte_sink diagnostics_;
+    io::byte_sink out_;
+    io::byte_sink diagnostics_;
     std::size_t used_ = 0;
     int error_ = 0;
     unsigned char buffer_[capacity];
@@ -209,7 +209,8 @@ struct shared {
     ordered_output* output = nullptr;
     bool any_cut = false;
     int read_error = 0;
-    int write_error = 0;  // the first failed write, or a part's memory that ran out
+    int write_error = 0;  // the first failed write
+    bool out_of_memory = false;
 };
 
 void* work(void* context) {
@@ -242,18 +243,20 @@ void* write_parts(void* context) {
         part& p = s->slots[s->written % s->slot_count];
         pthread_mutex_unlock(&s->lock);
         if (s->output->error() == 0 && s->write_error == 0) s->output->replay(p);
-        const int failed = s->output->error() != 0 ? s->output->error() : p.end.write_error;
         const part_end end = p.end;
+        // A part whose bytes could not be kept ends the run, as memory that
+        // one thread could not get.
+        const bool no_memory = p.out_of_memory || p.input.failed || p.out.failed || p.lines.failed;
+        const int failed = s->output->error() != 0 ? s->output->error() : no_memory ? 0 : end.write_error;
         p.input.release();
         p.out.release();
         p.lines.release();
         pthread_mutex_lock(&s->lock);
         s->any_cut = s->any_cut || end.any_cut;
         if (end.read_error != 0) s->read_error = end.read_error;
-        if (failed != 0) {
-            if (s->write_error == 0) s->write_error = failed;
-            s->stop = true;
-        }
+        if (no_memory) s->out_of_memory = true;
+        if (failed != 0 && s->write_error == 0) s->write_error = failed;
+        if (failed != 0 || no_memory) s->stop = true;
         ++s->written;
         pthread_cond_broadcast(&s->slot_free);
     }
@@ -266,7 +269,7 @@ void* write_parts(void* context) {
 // Once the part holds max_part bytes, the input seems to end there, and
 // `overflow` says so.
 struct split_input {
-    record::byte_source input;
+    io::byte_source input;
     part* current;
     bool overflow = false;
 };
@@ -290,7 +293,7 @@ std::ptrdiff_t read_and_keep(void* context, unsigned char* buffer, std::size_t c
 // The kept bytes of a part, then the rest of the input.
 struct rest_input {
     part_input kept;
-    record::byte_source input;
+    io::byte_source input;
 };
 
 std::ptrdiff_t read_rest(void* context, unsigned char* buffer, std::size_t capacity) {
@@ -301,7 +304,7 @@ std::ptrdiff_t read_rest(void* context, unsigned char* buffer, std::size_t capac
 
 class splitter {
 public:
-    splitter(shared& s, record::byte_source input) : s_(s), input_(input) {}
+    splitter(shared& s, io::byte_source input) : s_(s), input_(input) {}
 
     // Reads the input, handing out its parts; returns the part left to
     // convert here (a game of max_part bytes), or nullptr.
@@ -314,7 +317,7 @@ private:
     void hand_out();
 
     shared& s_;
-    record::byte_source input_;
+    io::byte_source input_;
     std::size_t number_ = 0;  // of the part being gathered
 };
 
@@ -344,7 +347,7 @@ part* splitter::run() {
     // The reader's buffer and names, on the heap like the program's.
     void* memory = std::malloc(sizeof(pgn_reader));
     if (memory == nullptr) {
-        current->read_error = ENOMEM;
+        current->out_of_memory = true;
         hand_out();
         return nullptr;
     }
@@ -364,7 +367,6 @@ part* splitter::run() {
             break;
         }
         if (current->input.failed) {
-            current->read_error = ENOMEM;
             hand_out();
             break;
         }
@@ -400,7 +402,7 @@ part* splitter::run() {
 
 }  // namespace
 
-int run_jobs(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts) {
+int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
     unsigned jobs = opts.jobs;
     if (jobs == 0) {
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
@@ -417,7 +419,7 @@ int run_jobs(record::byte_source input, record::byte_sink output, record::byte_s
         std::free(slots_memory);
         std::free(output_memory);
         std::free(threads);
-        return settle({false, 0, ENOMEM}, diagnostics);
+        return settle({false, 0, 0, true}, diagnostics);
     }
     s.slots = static_cast<part*>(slots_memory);
     for (std::size_t i = 0; i < s.slot_count; ++i) ::new (&s.slots[i]) part();
@@ -442,16 +444,16 @@ int run_jobs(record::byte_source input, record::byte_sink output, record::byte_s
     for (unsigned i = 0; i < started; ++i) pthread_join(threads[1 + i], nullptr);
     if (writer_started) pthread_join(threads[0], nullptr);
 
-    part_end end{s.any_cut, s.read_error, s.write_error};
+    part_end end{s.any_cut, s.read_error, s.write_error, s.out_of_memory};
     if (!writer_started || started == 0) {
         // No thread to be had: the whole input here, as one thread does.
         end = convert(input, place{}, 0, output, diagnostics, opts);
-    } else if (left != nullptr && end.write_error == 0) {
+    } else if (left != nullptr && end.write_error == 0 && !end.out_of_memory) {
         // A long game, and the rest of the input with it, converted here.
         rest_input rest{{left, 0}, input};
         const part_end tail = convert({read_rest, &rest}, left->from, left->games_before, {ordered_records, s.output},
                                       {ordered_line, s.output}, opts);
-        end = {end.any_cut || tail.any_cut, tail.read_error, tail.write_error};
+        end = {end.any_cut || tail.any_cut, tail.read_error, tail.write_error, tail.out_of_memory};
     }
     if (end.write_error == 0) end.write_error = s.output->flush();
     if (left != nullptr) left->input.release();

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "io/byte_io.h"
 #include "pgn2pos/pgn2pos.h"
-#include "record/byte_io.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ bool read_jobs(std::string_view text, unsigned& jobs) {
 }
 
 void say(int fd, std::string_view text) {
-    record::byte_sink sink = record::fd_sink(&fd);
+    io::byte_sink sink = io::fd_sink(&fd);
     sink.write(sink.context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
@@ -68,7 +68,7 @@ std::ptrdiff_t read_files(void* context, unsigned char* buffer, std::size_t capa
     auto* files = static_cast<file_list*>(context);
     for (;;) {
         int fd = files->fds[files->current];
-        const std::ptrdiff_t n = record::fd_source(&fd).read(&fd, buffer, capacity);
+        const std::ptrdiff_t n = io::fd_source(&fd).read(&fd, buffer, capacity);
         if (n != 0 || files->current + 1 == files->count) return n;
         ++files->current;
     }
@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--fen") {
             opts.fen = true;
         } else if (arg.starts_with("--jobs=") || arg == "-j" || (arg.starts_with("-j") && arg.size() > 2)) {
-            std::string_view number = arg.starts_with("--jobs=") ? arg.substr(7) : arg.substr(2);
+            // (remove_prefix, since substr could throw and needs the C++
+            // runtime library)
+            std::string_view number = arg;
+            number.remove_prefix(arg.starts_with("--jobs=") ? 7 : 2);
             if (arg == "-j" && i + 1 < argc) number = argv[++i];
             if (!read_jobs(number, opts.jobs)) {
                 say(2, "pgn2pos: bad number of jobs '");
@@ -148,7 +151,7 @@ int main(int argc, char** argv) {
     if (files.count == 0) files.fds[files.count++] = 0;
 
     int out = 1, err = 2;
-    const int status = pgn2pos::run({read_files, &files}, record::fd_sink(&out), record::fd_sink(&err), opts);
+    const int status = pgn2pos::run({read_files, &files}, io::fd_sink(&out), io::fd_sink(&err), opts);
     std::free(files.fds);
     return status;
 }

@@ -9,9 +9,10 @@
 #include "chess/chess.h"
 #include "chess/null_move.h"
 #include "chess/write_fen.h"
+#include "io/byte_io.h"
+#include "io/failure.h"
 #include "pgn2pos/convert.h"
 #include "pgn2pos/pgn_reader.h"
-#include "record/filter.h"
 
 namespace pgn2pos {
 
@@ -55,7 +56,7 @@ struct message {
     }
     void add_decimal(std::uint64_t value) {
         unsigned char digits[20];
-        const unsigned char* end = record::put_decimal(digits, value);
+        const unsigned char* end = io::put_decimal(digits, value);
         for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
     }
     // Text from the input, in double quotes, with every byte that is not
@@ -135,8 +136,8 @@ const char* fault_text(event_kind kind) {
 
 class program {
 public:
-    program(record::byte_source input, place from, std::uint64_t games_before, record::byte_sink output,
-            record::byte_sink diagnostics, options opts)
+    program(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
+            io::byte_sink diagnostics, options opts)
         : reader_(input, from), out_(output), diagnostics_(diagnostics), options_(opts),
           start_(chess::start_position()) {
         game_.number = games_before;
@@ -148,10 +149,10 @@ private:
     void start_game();
     void tag(const event& e);
     void play(const event& e);
-    // Writes the record (or --fen line) of `m`, just read by play() (with
-    // its candidates).
-    void write_record(const chess::move& m);
-    void write_fen_line(const chess::move& m);
+    // Writes the record (or --fen line) of `m`, just read by play(), with
+    // the candidates that read_san left beside it for writing its SAN.
+    void write_record(const chess::move& m, const chess::move_list& candidates);
+    void write_fen_line(const chess::move& m, const chess::move_list& candidates);
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
     message& fault(std::uint64_t line);
@@ -159,12 +160,11 @@ private:
     void add_move_place(message& m);
 
     pgn_reader reader_;
-    record::output_buffer out_;
-    record::byte_sink diagnostics_;
+    io::output_buffer out_;
+    io::byte_sink diagnostics_;
     options options_;
     const chess::position start_;  // made once, copied for each game
     game game_;
-    chess::move_list candidates_;  // those read_san left for the move being played
     message message_;
     bool any_cut_ = false;
 };
@@ -176,9 +176,9 @@ void program::start_game() {
     game_.records = 0;
     unsigned char* end = game_.game_text;
     if (options_.fen) {
-        end = put_text(record::put_decimal(end, game_.number), "\n");
+        end = put_text(io::put_decimal(end, game_.number), "\n");
     } else {
-        end = put_text(record::put_decimal(put_text(end, " game "), game_.number), ", ");
+        end = put_text(io::put_decimal(put_text(end, " game "), game_.number), ", ");
     }
     game_.game_length = static_cast<std::size_t>(end - game_.game_text);
     game_.move_length[chess::white] = 0;
@@ -241,6 +241,7 @@ void program::tag(const event& e) {
 void program::play(const event& e) {
     const char* wrong = nullptr;
     chess::move m;
+    chess::move_list candidates;
     if (e.text == "--" || e.text == "Z0") {
         // A pass: no record, the other side to move.
         if (chess::may_pass(game_.position)) {
@@ -253,7 +254,7 @@ void program::play(const event& e) {
     } else {
         // Only the moves the text can concern are generated, and those of
         // the same kind to the same square are kept for writing the SAN.
-        switch (chess::read_san(game_.position, e.text, m, candidates_)) {
+        switch (chess::read_san(game_.position, e.text, m, candidates)) {
         case chess::san_ok:
             break;
         case chess::san_unreadable:
@@ -277,9 +278,9 @@ void program::play(const event& e) {
     }
     if (!options_.first_only || game_.records == 0) {
         if (options_.fen) {
-            write_fen_line(m);
+            write_fen_line(m, candidates);
         } else {
-            write_record(m);
+            write_record(m, candidates);
         }
     }
     ++game_.records;
@@ -287,9 +288,9 @@ void program::play(const event& e) {
 }
 
 // BOARD/ SIDE TOKEN game G, N. SAN (or N... SAN), and a line feed.
-void program::write_record(const chess::move& m) {
+void program::write_record(const chess::move& m, const chess::move_list& candidates) {
     const chess::position& pos = game_.position;
-    record::output_buffer::cursor c = out_.open_cursor(max_line);
+    io::output_buffer::cursor c = out_.open_cursor(max_line);
     unsigned char* p = c.at;
     p += chess::write_placement(pos, reinterpret_cast<char*>(p));
     *p++ = ' ';
@@ -312,7 +313,7 @@ void program::write_record(const chess::move& m) {
     if (game_.move_length[chess::white] == 0 || game_.move_number != pos.move_number) {
         unsigned char* white_text = game_.move_text[chess::white];
         unsigned char* black_text = game_.move_text[chess::black];
-        const auto digits = static_cast<std::size_t>(record::put_decimal(white_text, pos.move_number) - white_text);
+        const auto digits = static_cast<std::size_t>(io::put_decimal(white_text, pos.move_number) - white_text);
         std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
         game_.move_length[chess::white] = static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
         game_.move_length[chess::black] = static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
@@ -320,21 +321,21 @@ void program::write_record(const chess::move& m) {
     }
     std::memcpy(p, game_.move_text[pos.side], fixed_text);
     p += game_.move_length[pos.side];
-    p += chess::write_san(pos, candidates_, m, reinterpret_cast<char*>(p));
+    p += chess::write_san(pos, candidates, m, reinterpret_cast<char*>(p));
     *p++ = '\n';
     c.at = p;
     out_.close_cursor(c);
 }
 
 // FEN, UCI, SAN and the game number, between tabs, and a line feed.
-void program::write_fen_line(const chess::move& m) {
-    record::output_buffer::cursor c = out_.open_cursor(max_line);
+void program::write_fen_line(const chess::move& m, const chess::move_list& candidates) {
+    io::output_buffer::cursor c = out_.open_cursor(max_line);
     unsigned char* p = c.at;
     p += chess::write_fen(game_.position, reinterpret_cast<char*>(p));
     *p++ = '\t';
     p += chess::write_uci(m, reinterpret_cast<char*>(p));
     *p++ = '\t';
-    p += chess::write_san(game_.position, candidates_, m, reinterpret_cast<char*>(p));
+    p += chess::write_san(game_.position, candidates, m, reinterpret_cast<char*>(p));
     *p++ = '\t';
     std::memcpy(p, game_.game_text, fixed_text);
     p += game_.game_length;
@@ -377,12 +378,13 @@ part_end program::run() {
 
 }  // namespace
 
-part_end convert(record::byte_source input, place from, std::uint64_t games_before, record::byte_sink output,
-                 record::byte_sink diagnostics, options opts) {
+part_end convert(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
+                 io::byte_sink diagnostics, options opts) {
     // The program holds two 64 KiB buffers: on the heap, not the stack
-    // (from malloc, so that the program needs no C++ runtime library).
+    // (from malloc, so that a release build needs no C++ runtime library:
+    // tests/check-release-libraries).
     void* memory = std::malloc(sizeof(program));
-    if (memory == nullptr) return {false, 0, ENOMEM};
+    if (memory == nullptr) return {false, 0, 0, true};
     auto* p = ::new (memory) program(input, from, games_before, output, diagnostics, opts);
     const part_end end = p->run();
     p->~program();
@@ -390,19 +392,23 @@ part_end convert(record::byte_source input, place from, std::uint64_t games_befo
     return end;
 }
 
-int settle(part_end end, record::byte_sink diagnostics) {
+int settle(part_end end, io::byte_sink diagnostics) {
+    if (end.out_of_memory) {
+        io::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
+        return status_io_failure;
+    }
     if (end.write_error != 0) {
-        record::tell_failure("pgn2pos", "write", end.write_error, diagnostics);
+        io::tell_failure("pgn2pos", "write", end.write_error, diagnostics);
         return status_io_failure;
     }
     if (end.read_error != 0) {
-        record::tell_failure("pgn2pos", "read", end.read_error, diagnostics);
+        io::tell_failure("pgn2pos", "read", end.read_error, diagnostics);
         return status_io_failure;
     }
     return end.any_cut ? status_game_cut : status_done;
 }
 
-int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics, options opts) {
+int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
     if (opts.jobs != 1) return run_jobs(input, output, diagnostics, opts);
     return settle(convert(input, place{}, 0, output, diagnostics, opts), diagnostics);
 }

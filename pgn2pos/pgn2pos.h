@@ -9,7 +9,7 @@
 //   rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1	e2e4	e4	1
 #pragma once
 
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 
 namespace pgn2pos {
 
@@ -35,7 +35,7 @@ enum exit_status : int {
 // With `jobs` other than 1, games are converted by that many threads (and
 // one reading, one writing); the bytes handed to `output` and `diagnostics`,
 // in the same calls, and the status are those of one thread.
-int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics,
+int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics,
         options opts);
 
 }  // namespace pgn2pos

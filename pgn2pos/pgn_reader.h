@@ -30,7 +30,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 
 namespace pgn2pos {
 
@@ -82,7 +82,7 @@ public:
     // Reads from `source`, which must outlive the reader, whose first byte
     // stands at `from` (the start of the input, or a game's start that
     // game_place() gave).
-    explicit pgn_reader(record::byte_source source, place from = {})
+    explicit pgn_reader(io::byte_source source, place from = {})
         : source_(source), consumed_(from.offset), line_(from.line), at_line_start_(from.line_start) {}
     pgn_reader(const pgn_reader&) = delete;
     pgn_reader& operator=(const pgn_reader&) = delete;
@@ -157,7 +157,7 @@ private:
     void note(found what, const event& e);
     bool holds_name(std::string_view name) const;
 
-    record::byte_source source_;
+    io::byte_source source_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;  // bytes of the input before buffer_[0]

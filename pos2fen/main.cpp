@@ -1,4 +1,4 @@
 #include "pos2fen/pos2fen.h"
-#include "record/filter.h"
+#include "io/byte_io.h"
 
-int main() { return record::run_on_standard_streams(pos2fen::run); }
+int main() { return io::run_on_standard_streams(pos2fen::run); }

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
+#include "io/machine.h"
 #include "record/filter.h"
-#include "record/machine.h"
 #include "record/record_reader.h"
 
 namespace pos2fen {
 
 namespace {
 
-using record::output_buffer;
+using io::output_buffer;
 using record::record_reader;
 
 // The two lines of a record after its field's characters: " SIDE ? -" and
@@ -81,18 +81,18 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
 }
 
 // The loop compiled for any machine, and for the AVX2 path
-// (record/machine.h).
+// (io/machine.h).
 [[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) { return convert(in, out); }
-#if defined(RECORD_HAS_AVX2_PATH)
-[[RECORD_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) { return convert(in, out); }
+#if defined(MACHINE_HAS_AVX2_PATH)
+[[MACHINE_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) { return convert(in, out); }
 #else
 constexpr record::convert_loop convert_avx2 = nullptr;
 #endif
 
 }  // namespace
 
-int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics) {
-    const auto convert = record::loop_for_this_machine<record::convert_loop>(convert_baseline, convert_avx2);
+int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics) {
+    const auto convert = io::loop_for_this_machine<record::convert_loop>(convert_baseline, convert_avx2);
     return record::run_program("pos2fen", convert, input, output, diagnostics);
 }
 

@@ -7,7 +7,10 @@
 
 namespace pos2tex {
 
-enum piece_kind : int { king = 1, queen, rook, bishop, knight, pawn };
+// A piece's kind in the order of a side's list in a diagram, kings first and
+// pawns last: the index of board::kind and of the letter tables below.
+// (The rules of chess in chess/ number their kinds the other way, pawn first.)
+enum list_kind : int { king = 1, queen, rook, bishop, knight, pawn };
 
 // The letter of each kind in a piece list, by kind 1 to 6; a pawn's entry
 // has a blank for its letter.

@@ -1,4 +1,4 @@
 #include "pos2tex/pos2tex.h"
-#include "record/filter.h"
+#include "io/byte_io.h"
 
-int main() { return record::run_on_standard_streams(pos2tex::run); }
+int main() { return io::run_on_standard_streams(pos2tex::run); }

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "io/machine.h"
 #include "pos2tex/board.h"
 #include "pos2tex/field_scan.h"
 #include "record/filter.h"
-#include "record/machine.h"
 #include "record/record_reader.h"
 
 namespace pos2tex {
 
 namespace {
 
-using record::output_buffer;
+using io::output_buffer;
 using record::record_reader;
 
 enum class decode_result { decoded, end_of_input, unknown_character, wrong_square_count };
@@ -209,12 +209,12 @@ template <scan_function scan>
 }
 
 // The loop compiled for any machine, and for the AVX2 path
-// (record/machine.h) with the scan 32 characters at a time.
+// (io/machine.h) with the scan 32 characters at a time.
 [[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) {
     return convert<scan_whole_field>(in, out);
 }
-#if defined(RECORD_HAS_AVX2_PATH)
-[[RECORD_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) {
+#if defined(MACHINE_HAS_AVX2_PATH)
+[[MACHINE_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) {
     return convert<scan_whole_field_avx2>(in, out);
 }
 #else
@@ -223,8 +223,8 @@ constexpr record::convert_loop convert_avx2 = nullptr;
 
 }  // namespace
 
-int run(record::byte_source input, record::byte_sink output, record::byte_sink diagnostics) {
-    const auto convert = record::loop_for_this_machine<record::convert_loop>(convert_baseline, convert_avx2);
+int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics) {
+    const auto convert = io::loop_for_this_machine<record::convert_loop>(convert_baseline, convert_avx2);
     return record::run_program("pos2tex", convert, input, output, diagnostics);
 }
 

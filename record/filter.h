@@ -1,8 +1,9 @@
-// What both filters share around their loops: the exit statuses, and the
-// one line on standard error when reading or writing failed.
+// What pos2tex and pos2fen share around their loops over records: the exit
+// statuses, the messages for a record without a side or a move, and the
+// settling of the status and the error line after a loop.
 #pragma once
 
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 #include "record/record_reader.h"
 
 namespace record {
@@ -14,32 +15,23 @@ enum exit_status : int {
 };
 
 // Starts a message about the current record: "line=" and the record number.
-void write_message_start(output_buffer& out, const record_reader& in);
+void write_message_start(io::output_buffer& out, const record_reader& in);
 
 // Ends a loop at a record whose rest read_record_rest found `missing` (not
 // complete): writes "line=N colour not found" or "line=N move not found",
 // with no line feed, and returns status_bad_record; or, when the input
 // ended with a failed read, writes nothing and returns status_io_failure.
-int end_at_missing_rest(const record_reader& in, output_buffer& out, rest_result missing);
+int end_at_missing_rest(const record_reader& in, io::output_buffer& out, rest_result missing);
 
 // A filter's loop: converts records from `in` to `out` until the input ends
 // or a record is bad, and returns the exit status it ends with.
-using convert_loop = int (*)(record_reader& in, output_buffer& out);
-
-// Writes "PROGRAM: WHAT error: REASON" and a line feed on `diagnostics`,
-// REASON being strerror of `error`: the one line a program says when
-// reading or writing (WHAT) failed.
-void tell_failure(const char* program, const char* what, int error, byte_sink diagnostics);
+using convert_loop = int (*)(record_reader& in, io::output_buffer& out);
 
 // Runs `convert` over the input and output, then flushes the output and
 // settles the status: a failed write outranks everything, then a failed
 // read. Either is told as one line, "PROGRAM: write error: REASON" or
-// "PROGRAM: read error: REASON", on `diagnostics`.
-int run_program(const char* program, convert_loop convert, byte_source input, byte_sink output,
-                byte_sink diagnostics);
-
-// Runs a filter's loop over standard input and output, with standard error
-// for diagnostics.
-int run_on_standard_streams(int (*loop)(byte_source, byte_sink, byte_sink));
+// "PROGRAM: read error: REASON", on `diagnostics` (io::tell_failure).
+int run_program(const char* program, convert_loop convert, io::byte_source input, io::byte_sink output,
+                io::byte_sink diagnostics);
 
 }  // namespace record

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 #include "record/byte_scan.h"
 
 namespace record {
@@ -63,7 +63,7 @@ class record_reader {
 public:
     static constexpr std::size_t capacity = 64 * 1024;
 
-    explicit record_reader(byte_source source) : source_(source) {}
+    explicit record_reader(io::byte_source source) : source_(source) {}
     record_reader(const record_reader&) = delete;
     record_reader& operator=(const record_reader&) = delete;
 
@@ -380,7 +380,7 @@ private:
     // after a failed read.
     bool refill();
 
-    byte_source source_;
+    io::byte_source source_;
     const unsigned char* next_ = buffer_;
     const unsigned char* end_ = buffer_;
     std::int64_t record_number_ = 0;

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "chess/board.h"
 #include "chess/chess.h"
+#include "chess/internal.h"
 #include "tests/chess/chess_test_support.h"
 
 namespace {

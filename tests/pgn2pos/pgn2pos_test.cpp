@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "pgn2pos/pgn2pos.h"
-#include "pgn2pos/record_check.h"
-#include "run_filter.h"
+#include "tests/support/record_check.h"
+#include "tests/support/run_filter.h"
 
 namespace {
 
@@ -19,16 +19,16 @@ using testing_support::run_filter;
 using testing_support::string_output;
 using namespace std::string_literals;
 
-int run_all_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int run_all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {});
 }
-int run_first_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int run_first_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }
-int run_fen(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int run_fen(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.fen = true});
 }
-int run_fen_first(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int run_fen_first(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true, .fen = true});
 }
 

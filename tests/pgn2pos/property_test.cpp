@@ -10,10 +10,10 @@
 #include <string>
 
 #include "pgn2pos/pgn2pos.h"
-#include "pgn2pos/record_check.h"
 #include "pos2fen/pos2fen.h"
 #include "pos2tex/pos2tex.h"
-#include "run_filter.h"
+#include "tests/support/record_check.h"
+#include "tests/support/run_filter.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ std::string read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int all_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {});
 }
-int first_moves(record::byte_source in, record::byte_sink out, record::byte_sink err) {
+int first_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/model.h"
-#include "run_filter.h"
+#include "tests/model/model.h"
+#include "tests/support/run_filter.h"
 
 namespace testing_support {
 

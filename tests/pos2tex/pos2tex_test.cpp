@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pos2tex/pos2tex.h"
-#include "run_filter.h"
+#include "tests/support/run_filter.h"
 
 namespace {
 

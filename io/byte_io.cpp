@@ -1,9 +1,9 @@
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-namespace record {
+namespace io {
 
 namespace {
 
@@ -44,6 +44,11 @@ byte_source fd_source(int* fd) { return {read_fd, fd}; }
 byte_sink fd_sink(int* fd) { return {write_fd, fd}; }
 byte_source memory_source(memory_input* input) { return {read_memory, input}; }
 
+int run_on_standard_streams(int (*loop)(byte_source, byte_sink, byte_sink)) {
+    int in = 0, out = 1, err = 2;
+    return loop(fd_source(&in), fd_sink(&out), fd_sink(&err));
+}
+
 void output_buffer::write_decimal(std::int64_t value) {
     // The magnitude as unsigned, so that the most negative value is safe.
     const std::uint64_t magnitude =
@@ -60,4 +65,4 @@ int output_buffer::flush() {
     return error_;
 }
 
-}  // namespace record
+}  // namespace io

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pos2fen/pos2fen.h"
-#include "run_filter.h"
+#include "tests/support/run_filter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Block input and output for the filters.
+// Block input and output for every program.
 //
 // A byte_source fills a buffer from somewhere (a file descriptor, a string in
 // a test); a byte_sink takes a block of bytes away. Both are a function and a
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace record {
+namespace io {
 
 // Reads up to `capacity` bytes into `buffer`. Returns the number read, 0 at
 // the end of the input, or -1 with errno set when the read failed.
@@ -29,6 +29,10 @@ struct byte_sink {
 // writes. They keep `fd` itself, which must outlive them.
 byte_source fd_source(int* fd);
 byte_sink fd_sink(int* fd);
+
+// Runs a program's loop over standard input and output, with standard error
+// for diagnostics; returns what the loop returns.
+int run_on_standard_streams(int (*loop)(byte_source, byte_sink, byte_sink));
 
 // Writes `value` in decimal at `out`, which has room for 20 bytes, with no
 // leading zeros; returns the end.
@@ -126,4 +130,4 @@ private:
     unsigned char buffer_[capacity];
 };
 
-}  // namespace record
+}  // namespace io

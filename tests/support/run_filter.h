@@ -9,11 +9,11 @@
 #include <ostream>
 #include <string_view>
 
-#include "record/byte_io.h"
+#include "io/byte_io.h"
 
 namespace testing_support {
 
-using filter_loop = int (*)(record::byte_source, record::byte_sink, record::byte_sink);
+using filter_loop = int (*)(io::byte_source, io::byte_sink, io::byte_sink);
 
 struct filter_result {
     int status;

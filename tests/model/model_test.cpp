@@ -7,11 +7,11 @@
 #include <string>
 
 #include "bench/positions.h"
-#include "model/model.h"
 #include "pos2fen/pos2fen.h"
 #include "pos2tex/pos2tex.h"
-#include "run_filter.h"
-#include "run_model.h"
+#include "tests/model/model.h"
+#include "tests/support/run_filter.h"
+#include "tests/support/run_model.h"
 
 namespace {
 

@@ -1,42 +1,19 @@
 // The board's geometry and the attack sets of the pieces, for the files of
-// chess/ only: constant tables computed at compile time, and the few helpers
-// that every rule of movement is built on.
+// chess/ only: constant tables computed at compile time, and the questions
+// of attack (which pieces attack a square, whether any does) that every
+// rule of movement is built on.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
+#include "chess/bits.h"
 #include "chess/chess.h"
 
 namespace chess::board {
 
-constexpr bitboard bit(int sq) { return bitboard{1} << sq; }
 constexpr int file_of(int sq) { return sq & 7; }
 constexpr int rank_of(int sq) { return sq >> 3; }
 constexpr int square_at(int file, int rank) { return rank * 8 + file; }
-
-// The number of squares in `b`, by adding bits in parallel (a popcount
-// instruction is not part of the baseline this is built for).
-constexpr int count_bits(bitboard b) {
-    b = b - ((b >> 1) & 0x5555555555555555ULL);
-    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
-    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
-    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
-}
-
-// The kind whose letter (kind_letters) a byte is, in either case; no_kind
-// for every other byte.
-inline constexpr auto kind_of_letter = [] {
-    struct table {
-        piece_kind of[256];
-        constexpr piece_kind operator[](char c) const { return of[static_cast<unsigned char>(c)]; }
-    } t{};
-    for (int k = pawn; k <= king; ++k) {
-        t.of[static_cast<unsigned char>(kind_letters[k])] = static_cast<piece_kind>(k);
-        t.of[static_cast<unsigned char>(kind_letters[k] | 0x20)] = static_cast<piece_kind>(k);
-    }
-    return t;
-}();
 
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xffULL << 56;
@@ -99,7 +76,7 @@ constexpr attack_tables make_attack_tables() {
     for (int sq = 0; sq < 64; ++sq) {
         for (int d = 0; d < 8; ++d) {
             const bitboard whole = t.ray[d][sq] | t.ray[(d + 4) & 7][sq] | bit(sq);
-            for (bitboard b = t.ray[d][sq]; b; b &= b - 1) t.line[sq][std::countr_zero(b)] = whole;
+            for (bitboard b = t.ray[d][sq]; b;) t.line[sq][pop_lowest(b)] = whole;
         }
     }
     return t;
@@ -112,12 +89,12 @@ inline constexpr attack_tables tables = make_attack_tables();
 // direction, so it stands in for "no blocker".
 inline bitboard ray_up(int d, int sq, bitboard occupied) {
     const bitboard ray = tables.ray[d][sq];
-    return ray ^ tables.ray[d][std::countr_zero((ray & occupied) | bit(63))];
+    return ray ^ tables.ray[d][lowest_square((ray & occupied) | bit(63))];
 }
 // The same for a direction that lowers it; a1 stands in for "no blocker".
 inline bitboard ray_down(int d, int sq, bitboard occupied) {
     const bitboard ray = tables.ray[d][sq];
-    return ray ^ tables.ray[d][63 - std::countl_zero((ray & occupied) | 1)];
+    return ray ^ tables.ray[d][highest_square((ray & occupied) | 1)];
 }
 
 inline bitboard rook_attacks(int sq, bitboard occupied) {
@@ -164,67 +141,14 @@ inline bool attacked(const position& pos, int sq, bitboard occupied, color by) {
     }
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[sq];
     const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[sq];
-    for (bitboard s = diagonal | straight; s; s &= s - 1) {
-        if (!(tables.between[sq][std::countr_zero(s)] & occupied)) return true;
+    for (bitboard s = diagonal | straight; s;) {
+        if (!(tables.between[sq][pop_lowest(s)] & occupied)) return true;
     }
     return false;
 }
 
 inline int king_square(const position& pos, color c) {
-    return std::countr_zero(pos.by_color[c] & pos.by_kind[king]);
+    return lowest_square(pos.by_color[c] & pos.by_kind[king]);
 }
-
-// Whether the side to move may take en passant with its pawn on `from` onto
-// `to` (the position's en passant square, or the square a pawn of the other
-// side has just passed) without leaving its king attacked: the square behind
-// `to` must hold a pawn of the other side, `to` must be empty, and with both
-// pawns gone and the capturing one on `to`, no piece may attack the king.
-// This is the one test of en passant, for generating moves, for setting the
-// square after a double step and for reading it from FEN.
-bool en_passant_allowed(const position& pos, int from, int to);
-
-// The en passant square of `pos` with the square `passed` just passed by a
-// pawn's double step (or named by FEN): `passed` when a pawn of the side to
-// move may take there (en_passant_allowed), else no_square.
-square en_passant_square(const position& pos, int passed);
-
-// The rook's move in a castling move: from its corner to the square the
-// king passes over.
-struct rook_step {
-    int from, to;
-};
-constexpr rook_step castling_rook(const move& m) {
-    return m.to > m.from ? rook_step{m.from + 3, m.from + 1} : rook_step{m.from - 4, m.from - 1};
-}
-
-// The kinds of piece asked for, as a set of bits.
-constexpr unsigned kind_bit(piece_kind k) { return 1u << k; }
-constexpr unsigned all_kinds = 0x7e;
-
-// Writes the legal moves of the side to move at `out`, which has room for
-// move_list::max_moves, and returns their number: those of the pieces of
-// `kinds` to the squares of `to_mask` (all of them with ~0 and all_kinds),
-// in an order fixed by the position. Castling is the king's move to g or c.
-int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds);
-
-// The two ways of writing the placement that write_placement chooses
-// between: the plain one, and the one with SSSE3 byte shuffles, which
-// declines (returns false, writes nothing) on a processor without them and
-// otherwise sets `length`. Both write the same bytes, with the contract of
-// write_placement.
-std::size_t write_placement_plain(const position& pos, char* out);
-bool write_placement_shuffled(const position& pos, char* out, std::size_t& length);
-
-// Whether a legal move of the side to move attacks the other king once made:
-// by the piece moved (or the rook castled) or by a slider it uncovers. The
-// same answer as in_check of the position after the move, without making it.
-bool gives_check(const position& pos, const move& m);
-
-// The number of legal moves of the side to move, counted without writing
-// them (the same count as generate_moves gives for all of them).
-int count_moves(const position& pos);
-
-// Whether the side to move has a legal move.
-bool has_legal_move(const position& pos);
 
 }  // namespace chess::board

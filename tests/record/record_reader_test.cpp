@@ -5,7 +5,7 @@
 #include <string>
 
 #include "record/record_reader.h"
-#include "run_filter.h"
+#include "tests/support/run_filter.h"
 
 namespace {
 

@@ -98,8 +98,8 @@ std::vector<std::string> fields(unsigned count) {
 
 TEST(FieldScan, TakesWhatTheDecoderTakesAndNoMore) {
     std::vector<scan_function> scans = {pos2tex::scan_whole_field, pos2tex::scan_whole_field_by_decoder};
-#if defined(RECORD_HAS_AVX2_PATH)
-    if (record::machine_has_avx2_path()) scans.push_back(pos2tex::scan_whole_field_avx2);
+#if defined(MACHINE_HAS_AVX2_PATH)
+    if (io::machine_has_avx2_path()) scans.push_back(pos2tex::scan_whole_field_avx2);
 #endif
     unsigned taken = 0;
     for (const std::string& field : fields(20000)) {

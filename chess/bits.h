@@ -1,0 +1,40 @@
+// Sets of squares as the bits of a bitboard, for the files of chess/ only:
+// the few operations on them that every rule is written with.
+#pragma once
+
+#include <bit>
+
+#include "chess/chess.h"
+
+namespace chess::board {
+
+// The set of the one square `sq`.
+constexpr bitboard bit(int sq) { return bitboard{1} << sq; }
+
+// The lowest square of a set that is not empty (a1 = 0 first).
+constexpr int lowest_square(bitboard b) { return std::countr_zero(b); }
+
+// The highest square of a set that is not empty.
+constexpr int highest_square(bitboard b) { return 63 - std::countl_zero(b); }
+
+// Removes the lowest square from a set that is not empty and returns it:
+// the step of every walk over a set, `for (b = ...; b;) use(pop_lowest(b));`.
+constexpr int pop_lowest(bitboard& b) {
+    const int sq = std::countr_zero(b);
+    b &= b - 1;
+    return sq;
+}
+
+// Whether the set holds two squares or more.
+constexpr bool more_than_one(bitboard b) { return (b & (b - 1)) != 0; }
+
+// The number of squares in `b`, by adding bits in parallel (a popcount
+// instruction is not part of the baseline this is built for).
+constexpr int count_bits(bitboard b) {
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+}
+
+}  // namespace chess::board

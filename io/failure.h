@@ -1,0 +1,15 @@
+// The one line a program says on standard error when reading or writing
+// failed.
+#pragma once
+
+#include "io/byte_io.h"
+
+namespace io {
+
+// Writes "PROGRAM: WHAT error: REASON" and a line feed on `diagnostics`,
+// REASON being strerror of `error`: the one line a program says when
+// reading or writing (WHAT) failed. The line is cut at 255 bytes before its
+// line feed; a failure to write it is not reported.
+void tell_failure(const char* program, const char* what, int error, byte_sink diagnostics);
+
+}  // namespace io
