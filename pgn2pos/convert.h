@@ -39,7 +39,17 @@ part_end convert(io::byte_source input, place from, std::uint64_t games_before, 
 // read or write, or memory that ran out, on `diagnostics`.
 int settle(part_end end, io::byte_sink diagnostics);
 
-// run() with opts.jobs threads.
-int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts);
+// How run_jobs splits its input: a part ends where the first game begins
+// that starts `part` bytes or more after the part's start; a part that
+// holds `most` bytes (a single game that long) is not split any more, and
+// the rest of the input is converted in the calling thread.
+struct split_sizes {
+    std::size_t part = 256 * 1024;
+    std::size_t most = 1024 * 1024;
+};
+
+// run() with opts.jobs threads (0: one per core), over parts of `sizes`.
+int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts,
+             split_sizes sizes = {});
 
 }  // namespace pgn2pos

@@ -5,10 +5,11 @@
 //
 // The threads: the caller's reads the input and splits it; `jobs` workers
 // convert the parts; one writes. At most max_parts(jobs) parts are held at
-// a time, each of about part_size bytes of PGN (more when a game in it is
-// longer) with its records. A game that reaches max_part bytes alone is no
-// longer split off: from there on the caller converts the rest of the input
-// itself, after the parts before it are written, so that memory stays bounded.
+// a time, each of about split_sizes::part bytes of PGN (more when a game in
+// it is longer) with its records. A part that reaches split_sizes::most
+// bytes (a game that long) is no longer split: from there on the caller
+// converts the rest of the input itself, after the parts before it are
+// written, so that memory stays bounded.
 //
 // Built on POSIX threads and malloc, like the rest of the program, without
 // the C++ runtime library.
@@ -26,8 +27,6 @@ namespace pgn2pos {
 
 namespace {
 
-constexpr std::size_t part_size = 256 * 1024;
-constexpr std::size_t max_part = 1024 * 1024;
 std::size_t max_parts(unsigned jobs) { return 2 * static_cast<std::size_t>(jobs) + 2; }
 
 // Bytes in a block of malloc'd memory that grows; `failed` once it could
@@ -55,6 +54,11 @@ struct bytes {
         if (n == 0 || !reserve(n)) return;
         std::memcpy(data + size, from, n);
         size += n;
+    }
+    // Empty, its memory kept for the next part in its slot.
+    void clear() {
+        size = 0;
+        failed = false;
     }
     void release() {
         std::free(data);
@@ -248,9 +252,6 @@ void* write_parts(void* context) {
         // one thread could not get.
         const bool no_memory = p.out_of_memory || p.input.failed || p.out.failed || p.lines.failed;
         const int failed = s->output->error() != 0 ? s->output->error() : no_memory ? 0 : end.write_error;
-        p.input.release();
-        p.out.release();
-        p.lines.release();
         pthread_mutex_lock(&s->lock);
         s->any_cut = s->any_cut || end.any_cut;
         if (end.read_error != 0) s->read_error = end.read_error;
@@ -266,17 +267,18 @@ void* write_parts(void* context) {
 
 // The reader's source: the input, every byte of it also kept in the part
 // being gathered, and its read error.
-// Once the part holds max_part bytes, the input seems to end there, and
+// Once the part holds sizes.most bytes, the input seems to end there, and
 // `overflow` says so.
 struct split_input {
     io::byte_source input;
     part* current;
+    std::size_t most;
     bool overflow = false;
 };
 
 std::ptrdiff_t read_and_keep(void* context, unsigned char* buffer, std::size_t capacity) {
     auto* in = static_cast<split_input*>(context);
-    if (in->current->input.size >= max_part) {
+    if (in->current->input.size >= in->most) {
         in->overflow = true;
         return 0;
     }
@@ -304,10 +306,10 @@ std::ptrdiff_t read_rest(void* context, unsigned char* buffer, std::size_t capac
 
 class splitter {
 public:
-    splitter(shared& s, io::byte_source input) : s_(s), input_(input) {}
+    splitter(shared& s, io::byte_source input, split_sizes sizes) : s_(s), input_(input), sizes_(sizes) {}
 
     // Reads the input, handing out its parts; returns the part left to
-    // convert here (a game of max_part bytes), or nullptr.
+    // convert here (one that reached sizes.most bytes), or nullptr.
     part* run();
 
 private:
@@ -318,6 +320,7 @@ private:
 
     shared& s_;
     io::byte_source input_;
+    split_sizes sizes_;
     std::size_t number_ = 0;  // of the part being gathered
 };
 
@@ -328,7 +331,15 @@ part* splitter::slot(std::size_t number) {
     pthread_mutex_unlock(&s_.lock);
     if (stop) return nullptr;
     part& p = s_.slots[number % s_.slot_count];
-    p = part{};
+    p.input.clear();
+    p.out.clear();
+    p.lines.clear();
+    p.from = place{};
+    p.games_before = 0;
+    p.read_error = 0;
+    p.out_of_memory = false;
+    p.end = part_end{};
+    p.done = false;
     return &p;
 }
 
@@ -343,7 +354,7 @@ void splitter::hand_out() {
 part* splitter::run() {
     part* current = slot(0);
     if (current == nullptr) return nullptr;
-    split_input in{input_, current};
+    split_input in{input_, current, sizes_.most};
     // The reader's buffer and names, on the heap like the program's.
     void* memory = std::malloc(sizeof(pgn_reader));
     if (memory == nullptr) {
@@ -373,7 +384,7 @@ part* splitter::run() {
         if (e.kind != event_kind::game_start) continue;
         ++games;
         const place at = reader->game_place();
-        if (at.offset - start < part_size) continue;
+        if (at.offset - start < sizes_.part) continue;
         // The part ends where this game begins; the bytes read past it
         // begin the next.
         part* next = slot(number_ + 1);
@@ -402,7 +413,8 @@ part* splitter::run() {
 
 }  // namespace
 
-int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
+int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts,
+             split_sizes sizes) {
     unsigned jobs = opts.jobs;
     if (jobs == 0) {
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
@@ -433,7 +445,7 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
     }
     part* left = nullptr;
     if (writer_started && started > 0) {
-        splitter split(s, input);
+        splitter split(s, input, sizes);
         left = split.run();
     }
     pthread_mutex_lock(&s.lock);

@@ -1,0 +1,157 @@
+// pgn2pos --jobs in memory: over a table of inputs, with N threads and
+// parts of many sizes, the output, the lines on standard error and the
+// status are those of one thread, byte for byte, with and without --first
+// and --fen, handed over whole and in pieces, with a read and a write that
+// fail part way. These tests start threads: they also run under
+// ThreadSanitizer (the tsan preset).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pgn2pos/convert.h"
+#include "pgn2pos/pgn2pos.h"
+#include "tests/support/run_filter.h"
+
+namespace {
+
+using testing_support::chunked_input;
+using testing_support::filter_result;
+using testing_support::string_output;
+
+filter_result run(pgn2pos::options opts, const pgn2pos::split_sizes* sizes, chunked_input input,
+                  string_output out = {}) {
+    string_output err;
+    const io::byte_source in{testing_support::read_chunked, &input};
+    const io::byte_sink o{testing_support::write_string, &out};
+    const io::byte_sink e{testing_support::write_string, &err};
+    const int status = sizes != nullptr ? pgn2pos::run_jobs(in, o, e, opts, *sizes) : pgn2pos::run(in, o, e, opts);
+    return {status, std::move(out.bytes), std::move(err.bytes)};
+}
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string s;
+    s.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) s += text;
+    return s;
+}
+
+std::string with_line_ends(std::string text, std::string_view end) {
+    std::string s;
+    for (char c : text) {
+        if (c == '\n') {
+            s += end;
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
+// Games of every kind the reader tells apart, a few hundred bytes each: tags,
+// comments, variations, NAGs, a FEN, a null move, games of tags only, and
+// faults of every kind (a move, a tag broken by a line end, an unreadable
+// tag, a variation left open at a '[').
+const std::string mixed_games =
+    "[Event \"a\"]\n[Site \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 {a comment} 3. Bb5 a6 (3... Nf6 4. O-O) "
+    "4. Ba4 Nf6 5. O-O Be7 $1 6. Re1 b5 7. Bb3 d6 1-0\n\n"
+    "[Event \"p1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n"
+    "[Event \"p2\"]\n\n1. d4 d5 2. c4 -- 3. Nc3 e6 ; to the line's end\n4. Bg5 *\n"
+    "[Event \"x\"]\n[Site \"Somewhere\non the Earth\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n"
+    "1. e4 e5 2. Ke3 *\n"
+    "[Event \"y\"]\n[Bad tag]\n1. c4 c5 *\n"
+    "[Event \"z\"]\n1. e4 (1. d4 [Event \"w\"]\n1. f4 e5 2. fxe5 *\n"
+    "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"]\n1... c5 2. Nf3 d6 0-1\n"
+    "%a line to skip\n1. e4 {[%clk 0:03:00]} 1... e5 {[%clk 0:02:59]} 1/2-1/2\n\n";
+
+struct jobs_case {
+    const char* name;
+    std::string input;
+};
+
+std::vector<jobs_case> cases() {
+    const std::string many = repeated(mixed_games, 1500);  // about 1 MiB, several default parts
+    const std::string huge_comment = "1. e4 {" + std::string(3 * 1024 * 1024, 'x') + "} e5 *\n";
+    return {
+        {"empty input", ""},
+        {"blanks only", "  \n\n\t\n"},
+        {"one game", "1. e4 e5 *\n"},
+        {"mixed games", repeated(mixed_games, 4)},
+        {"many mixed games", many},
+        {"CR line ends", with_line_ends(repeated(mixed_games, 20), "\r")},
+        {"CR LF line ends", with_line_ends(repeated(mixed_games, 20), "\r\n")},
+        {"games of tags only", repeated("[Event \"p\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n", 300) +
+                                   "1. e4 *\n"},
+        {"a comment longer than a part, then games", huge_comment + repeated(mixed_games, 600)},
+        {"games, a long comment, games", repeated(mixed_games, 600) + huge_comment + repeated(mixed_games, 600)},
+        {"a comment left open", repeated(mixed_games, 30) + "1. e4 {" + std::string(100000, 'y')},
+        {"a tag left open at the end", repeated(mixed_games, 30) + "[Event \"open"},
+        {"a byte order mark", "\xEF\xBB\xBF" + repeated(mixed_games, 10)},
+    };
+}
+
+const pgn2pos::options option_sets[] = {{}, {.first_only = true}, {.fen = true}, {.first_only = true, .fen = true}};
+
+// Parts of a byte and more, so that the input is split at every game;
+// parts that reach their limit; the default.
+const pgn2pos::split_sizes size_sets[] = {{1, 4}, {1, 1 << 20}, {97, 1 << 20}, {4096, 8192}, {}};
+
+std::string describe(const pgn2pos::options& o, const pgn2pos::split_sizes& s, unsigned jobs) {
+    return std::string(o.first_only ? "--first " : "") + (o.fen ? "--fen " : "") + "jobs " + std::to_string(jobs) +
+           ", parts " + std::to_string(s.part) + " to " + std::to_string(s.most);
+}
+
+TEST(Pgn2posJobs, SameBytesAndStatusAsOneThread) {
+    for (const jobs_case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        for (const pgn2pos::options& base : option_sets) {
+            const filter_result one = run(base, nullptr, chunked_input{c.input});
+            for (const pgn2pos::split_sizes& sizes : size_sets) {
+                // A small part size over a large input makes many thousands
+                // of parts: the small sizes are kept to the small inputs.
+                if (sizes.part < 4096 && c.input.size() > 200000) continue;
+                for (unsigned jobs : {2u, 3u, 8u, 0u}) {
+                    pgn2pos::options opts = base;
+                    opts.jobs = jobs;
+                    EXPECT_EQ(run(opts, &sizes, chunked_input{c.input}), one) << describe(opts, sizes, jobs);
+                }
+            }
+            pgn2pos::options opts = base;
+            opts.jobs = 4;
+            EXPECT_EQ(run(opts, &size_sets[2], chunked_input{c.input, 7}), one) << "in pieces of 7";
+            // run() itself hands jobs other than 1 on.
+            EXPECT_EQ(run(opts, nullptr, chunked_input{c.input}), one) << "through run()";
+        }
+    }
+}
+
+TEST(Pgn2posJobs, FailedReadsAndWritesAsOneThread) {
+    const std::string input = repeated(mixed_games, 8);
+    const pgn2pos::split_sizes sizes{61, 1 << 20};
+    for (const pgn2pos::options& base : option_sets) {
+        const filter_result whole = run(base, nullptr, chunked_input{input});
+        pgn2pos::options opts = base;
+        opts.jobs = 3;
+        for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{200}, input.size() / 3, input.size() - 1}) {
+            SCOPED_TRACE("at " + std::to_string(at));
+            const chunked_input failing_read{input, 13, at, EIO};
+            EXPECT_EQ(run(opts, &sizes, failing_read), run(base, nullptr, failing_read)) << describe(opts, sizes, 3);
+        }
+        for (std::size_t room : {std::size_t{0}, std::size_t{100}, whole.out.size() / 2, whole.out.size()}) {
+            SCOPED_TRACE("room " + std::to_string(room));
+            const string_output full{"", room};
+            EXPECT_EQ(run(opts, &sizes, chunked_input{input}, full), run(base, nullptr, chunked_input{input}, full))
+                << describe(opts, sizes, 3);
+        }
+    }
+    // Output of many blocks, a write failing in the middle.
+    const std::string many = repeated(mixed_games, 400);
+    const string_output full{"", 300000};
+    pgn2pos::options opts;
+    opts.jobs = 4;
+    const filter_result one = run({}, nullptr, chunked_input{many}, full);
+    EXPECT_EQ(one.status, 2);
+    EXPECT_EQ(run(opts, &size_sets[3], chunked_input{many}, full), one);
+}
+
+}  // namespace
