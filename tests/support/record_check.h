@@ -86,6 +86,17 @@ inline std::string token_of(const chess::move& m) {
     return t;
 }
 
+// The legal move of `pos` whose token is `token`, out of the moves put in
+// `legal`; nullptr when there is none.
+inline const chess::move* legal_move_with_token(const chess::position& pos, std::string_view token,
+                                                chess::move_list& legal) {
+    chess::legal_moves(pos, legal);
+    for (int i = 0; i < legal.count; ++i) {
+        if (token_of(legal.moves[i]) == token) return &legal.moves[i];
+    }
+    return nullptr;
+}
+
 inline std::string placement(const chess::position& pos) {
     char text[72];
     return std::string(text, chess::write_placement(pos, text));
@@ -135,11 +146,7 @@ inline std::string check_records(std::string_view out) {
         }
         if (placement(pos) != r.board) return where + "board is not written as FEN writes it";
         chess::move_list legal;
-        chess::legal_moves(pos, legal);
-        const chess::move* played = nullptr;
-        for (int i = 0; i < legal.count; ++i) {
-            if (token_of(legal.moves[i]) == r.token) played = &legal.moves[i];
-        }
+        const chess::move* played = legal_move_with_token(pos, r.token, legal);
         if (played == nullptr) return where + "token is not a legal move of the board";
         char san[8];
         if (std::string_view(san, chess::write_san(pos, legal, *played, san)) != r.san) {
@@ -246,11 +253,7 @@ inline std::string check_fen_lines(std::string_view fen_out, std::string_view re
             return where + "not the record's position";
         }
         chess::move_list legal;
-        chess::legal_moves(pos, legal);
-        const chess::move* played = nullptr;
-        for (int i = 0; i < legal.count; ++i) {
-            if (token_of(legal.moves[i]) == r.token) played = &legal.moves[i];
-        }
+        const chess::move* played = legal_move_with_token(pos, r.token, legal);
         if (played == nullptr) return where + "the record's move is not legal here";
         char uci[chess::max_uci];
         if (std::string_view(uci, chess::write_uci(*played, uci)) != fields[1]) return where + "UCI is not the move's";
