@@ -35,6 +35,12 @@ struct part_end {
 part_end convert(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
                  io::byte_sink diagnostics, options opts);
 
+// convert() in `workspace`, workspace_size() bytes from malloc that the
+// caller keeps (a worker of --jobs, for all its parts).
+std::size_t workspace_size();
+part_end convert_in(void* workspace, io::byte_source input, place from, std::uint64_t games_before,
+                    io::byte_sink output, io::byte_sink diagnostics, options opts);
+
 // The exit status of a run that ended so, with its one line about a failed
 // read or write, or memory that ran out, on `diagnostics`.
 int settle(part_end end, io::byte_sink diagnostics);

@@ -219,6 +219,9 @@ struct shared {
 
 void* work(void* context) {
     auto* s = static_cast<shared*>(context);
+    // The program's memory, kept for all the parts; without it, each part
+    // asks for its own (and tells when there is none).
+    void* workspace = std::malloc(workspace_size());
     pthread_mutex_lock(&s->lock);
     for (;;) {
         while (s->claimed == s->handed && !s->split_done) pthread_cond_wait(&s->part_ready, &s->lock);
@@ -226,12 +229,16 @@ void* work(void* context) {
         part& p = s->slots[s->claimed++ % s->slot_count];
         pthread_mutex_unlock(&s->lock);
         part_input in{&p, 0};
-        p.end = convert({read_part, &in}, p.from, p.games_before, {append_out, &p}, {append_line, &p}, s->opts);
+        const io::byte_source input{read_part, &in};
+        const io::byte_sink out{append_out, &p}, lines{append_line, &p};
+        p.end = workspace != nullptr ? convert_in(workspace, input, p.from, p.games_before, out, lines, s->opts)
+                                     : convert(input, p.from, p.games_before, out, lines, s->opts);
         pthread_mutex_lock(&s->lock);
         p.done = true;
         pthread_cond_broadcast(&s->part_done);
     }
     pthread_mutex_unlock(&s->lock);
+    std::free(workspace);
     return nullptr;
 }
 
@@ -250,7 +257,8 @@ void* write_parts(void* context) {
         const part_end end = p.end;
         // A part whose bytes could not be kept ends the run, as memory that
         // one thread could not get.
-        const bool no_memory = p.out_of_memory || p.input.failed || p.out.failed || p.lines.failed;
+        const bool no_memory =
+            end.out_of_memory || p.out_of_memory || p.input.failed || p.out.failed || p.lines.failed;
         const int failed = s->output->error() != 0 ? s->output->error() : no_memory ? 0 : end.write_error;
         pthread_mutex_lock(&s->lock);
         s->any_cut = s->any_cut || end.any_cut;

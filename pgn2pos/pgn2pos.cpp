@@ -378,16 +378,24 @@ part_end program::run() {
 
 }  // namespace
 
+std::size_t workspace_size() { return sizeof(program); }
+
+part_end convert_in(void* workspace, io::byte_source input, place from, std::uint64_t games_before,
+                    io::byte_sink output, io::byte_sink diagnostics, options opts) {
+    auto* p = ::new (workspace) program(input, from, games_before, output, diagnostics, opts);
+    const part_end end = p->run();
+    p->~program();
+    return end;
+}
+
 part_end convert(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
                  io::byte_sink diagnostics, options opts) {
     // The program holds two 64 KiB buffers: on the heap, not the stack
     // (from malloc, so that a release build needs no C++ runtime library:
     // tests/check-release-libraries).
-    void* memory = std::malloc(sizeof(program));
+    void* memory = std::malloc(workspace_size());
     if (memory == nullptr) return {false, 0, 0, true};
-    auto* p = ::new (memory) program(input, from, games_before, output, diagnostics, opts);
-    const part_end end = p->run();
-    p->~program();
+    const part_end end = convert_in(memory, input, from, games_before, output, diagnostics, opts);
     std::free(memory);
     return end;
 }
