@@ -14,6 +14,7 @@
 // Built on POSIX threads and malloc, like the rest of the program, without
 // the C++ runtime library.
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,17 @@ namespace pgn2pos {
 namespace {
 
 std::size_t max_parts(unsigned jobs) { return 2 * static_cast<std::size_t>(jobs) + 2; }
+
+// The cores this process may run on (taskset, a container's share), or
+// those online.
+unsigned cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
+}
 
 // Bytes in a block of malloc'd memory that grows; `failed` once it could
 // not.
@@ -424,10 +436,7 @@ part* splitter::run() {
 int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts,
              split_sizes sizes) {
     unsigned jobs = opts.jobs;
-    if (jobs == 0) {
-        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-        jobs = cores > 0 ? static_cast<unsigned>(cores) : 1;
-    }
+    if (jobs == 0) jobs = cores();
     opts.jobs = 1;
     shared s;
     s.opts = opts;
