@@ -3,9 +3,10 @@
 // standard error and the status of one thread, byte for byte; also with
 // --first and --fen, with a read that fails part way, and with a write that
 // fails part way (a write fails by its size, so this also holds the
-// output's blocks to one thread's). Parts are made tiny, so that the input
-// is split at many games' starts, and a part's limit small, so that the
-// run also turns to one thread part way.
+// output's blocks to one thread's). Parts and batches are made tiny, so
+// that the input is read in many batches, scanned in stretches from
+// guessed places and split at many games' starts, and a part's limit
+// small, so that the run also turns to one thread part way.
 //
 // The first three bytes of a fuzz input are not data: the first chooses the
 // size of the pieces and where a read or a write fails, the second the
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.opts.jobs = 2 + (choice >> 2 & 3);
     s.sizes.part = data[2] % 128 + 1;
     s.sizes.most = s.sizes.part * ((choice & 64) != 0 ? 64 : 4);
+    s.sizes.batch = s.sizes.part * ((choice & 128) != 0 ? 16 : 1);
 
     // One way of handing the bytes over for each input, since starting the
     // threads is most of the time a run takes.

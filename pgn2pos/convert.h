@@ -46,12 +46,15 @@ part_end convert_in(void* workspace, io::byte_source input, place from, std::uin
 int settle(part_end end, io::byte_sink diagnostics);
 
 // How run_jobs splits its input: a part ends where the first game begins
-// that starts `part` bytes or more after the part's start; a part that
-// holds `most` bytes (a single game that long) is not split any more, and
-// the rest of the input is converted in the calling thread.
+// that starts `part` bytes or more after the part's start; the input is
+// read in batches of one part for each job (at most 16), and at least
+// `batch` bytes; what is left of a batch after its last part that holds
+// `most` bytes (a single game that long) is not split any more, and the
+// rest of the input is converted in the calling thread.
 struct split_sizes {
     std::size_t part = 256 * 1024;
     std::size_t most = 1024 * 1024;
+    std::size_t batch = 64 * 1024;
 };
 
 // run() with opts.jobs threads (0: one per core), over parts of `sizes`.

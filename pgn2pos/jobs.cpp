@@ -3,13 +3,16 @@
 // thread would from that game on, and whose records and lines a writer
 // thread hands on in order, in the very blocks that one thread would write.
 //
-// The threads: the caller's reads the input and splits it; `jobs` workers
-// convert the parts; one writes. At most max_parts(jobs) parts are held at
-// a time, each of about split_sizes::part bytes of PGN (more when a game in
-// it is longer) with its records. A part that reaches split_sizes::most
-// bytes (a game that long) is no longer split: from there on the caller
-// converts the rest of the input itself, after the parts before it are
-// written, so that memory stays bounded.
+// The threads: the caller's reads the input in batches and splits them,
+// with up to 15 more that scan a batch's stretches for where games begin
+// (see scan_task); `jobs` workers convert the parts; one writes. At most
+// max_parts(jobs) parts are held at a time, each of about
+// split_sizes::part bytes of PGN (more when a game in it is longer) with
+// its records, besides the batch being split. When what is left of a batch
+// after its last part reaches split_sizes::most bytes (a game that long),
+// the input is no longer split: from there on the caller converts the rest
+// itself, after the parts before it are written, so that memory stays
+// bounded.
 //
 // Built on POSIX threads and malloc, like the rest of the program, without
 // the C++ runtime library.
@@ -29,6 +32,7 @@ namespace pgn2pos {
 namespace {
 
 std::size_t max_parts(unsigned jobs) { return 2 * static_cast<std::size_t>(jobs) + 2; }
+constexpr std::size_t max_stretches = 16;
 
 // The cores this process may run on (taskset, a container's share), or
 // those online.
@@ -285,33 +289,6 @@ void* write_parts(void* context) {
     return nullptr;
 }
 
-// The reader's source: the input, every byte of it also kept in the part
-// being gathered, and its read error.
-// Once the part holds sizes.most bytes, the input seems to end there, and
-// `overflow` says so.
-struct split_input {
-    io::byte_source input;
-    part* current;
-    std::size_t most;
-    bool overflow = false;
-};
-
-std::ptrdiff_t read_and_keep(void* context, unsigned char* buffer, std::size_t capacity) {
-    auto* in = static_cast<split_input*>(context);
-    if (in->current->input.size >= in->most) {
-        in->overflow = true;
-        return 0;
-    }
-    const std::ptrdiff_t n = in->input.read(in->input.context, buffer, capacity);
-    if (n > 0) {
-        in->current->input.append(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0) {
-        in->current->read_error = errno != 0 ? errno : EIO;
-        errno = in->current->read_error;
-    }
-    return n;
-}
-
 // The kept bytes of a part, then the rest of the input.
 struct rest_input {
     part_input kept;
@@ -324,9 +301,108 @@ std::ptrdiff_t read_rest(void* context, unsigned char* buffer, std::size_t capac
     return in->input.read(in->input.context, buffer, capacity);
 }
 
+// Where games begin is found by the PGN reader, in stretches of a batch of
+// the input read at once, each stretch by its own reader at the same time:
+// the first from the true place of a game's start, the others from a
+// guess, their first byte (line 1, not at a line's start). A reader that
+// begins a game at the same offset, at a line's start or not alike, as a
+// reader in the true state, is in that state from there on (a game's start
+// is a place, see pgn_reader.h), its lines shifted by the same number: so a
+// stretch's list of starts is taken from the first start it shares with
+// the list before it, which runs on past its stretch for that. A stretch
+// that shares none ends the batch there; the next batch begins at the last
+// true start.
+struct scan_task {
+    const unsigned char* data = nullptr;  // the batch from from.offset to its end
+    std::size_t size = 0;
+    place from;
+    std::uint64_t end = 0;  // the stretch's end: the list runs on for starts_beyond past it
+    bytes found;            // the places of the game starts found, in order
+};
+
+constexpr std::size_t starts_beyond = 8;
+
+// Bytes in memory that end a scan where they end: whatever a reader makes
+// of a seeming end is not taken.
+struct scan_input {
+    const unsigned char* data;
+    std::size_t size;
+    bool ended = false;
+};
+
+std::ptrdiff_t read_scan(void* context, unsigned char* buffer, std::size_t capacity) {
+    auto* in = static_cast<scan_input*>(context);
+    if (in->size == 0) {
+        in->ended = true;
+        return 0;
+    }
+    const std::size_t n = in->size < capacity ? in->size : capacity;
+    std::memcpy(buffer, in->data, n);
+    in->data += n;
+    in->size -= n;
+    return static_cast<std::ptrdiff_t>(n);
+}
+
+// Lists the game starts of `t`, with a reader made in `reader_memory`.
+void scan(scan_task& t, void* reader_memory) {
+    scan_input in{t.data, t.size};
+    auto* reader = ::new (reader_memory) pgn_reader({read_scan, &in}, t.from);
+    t.found.clear();
+    std::size_t beyond = 0;
+    for (;;) {
+        const event e = reader->next();
+        if (in.ended || e.kind == event_kind::end_of_input || e.kind == event_kind::read_failed) break;
+        if (e.kind != event_kind::game_start) continue;
+        const place at = reader->game_place();
+        t.found.append(reinterpret_cast<const unsigned char*>(&at), sizeof at);
+        if (at.offset >= t.end && ++beyond == starts_beyond) break;
+    }
+    reader->~pgn_reader();
+}
+
+// The scans of a batch, shared by the splitter and the scanning threads.
+struct scan_pool {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t ready = PTHREAD_COND_INITIALIZER;
+    pthread_cond_t done = PTHREAD_COND_INITIALIZER;
+    scan_task* tasks = nullptr;
+    std::size_t count = 0;     // tasks of the batch
+    std::size_t next = 0;      // the next to take
+    std::size_t finished = 0;  // tasks done
+    bool quit = false;
+};
+
+// Takes and runs the batch's tasks while there are any; returns with the
+// lock held.
+void take_scans(scan_pool& pool, void* reader_memory) {
+    while (pool.next < pool.count) {
+        scan_task& t = pool.tasks[pool.next++];
+        pthread_mutex_unlock(&pool.lock);
+        scan(t, reader_memory);
+        pthread_mutex_lock(&pool.lock);
+        if (++pool.finished == pool.count) pthread_cond_broadcast(&pool.done);
+    }
+}
+
+void* scan_parts(void* context) {
+    auto* pool = static_cast<scan_pool*>(context);
+    void* reader_memory = std::malloc(sizeof(pgn_reader));
+    if (reader_memory == nullptr) return nullptr;  // the others scan
+    pthread_mutex_lock(&pool->lock);
+    for (;;) {
+        while (pool->next == pool->count && !pool->quit) pthread_cond_wait(&pool->ready, &pool->lock);
+        if (pool->quit) break;
+        take_scans(*pool, reader_memory);
+    }
+    pthread_mutex_unlock(&pool->lock);
+    std::free(reader_memory);
+    return nullptr;
+}
+
 class splitter {
 public:
-    splitter(shared& s, io::byte_source input, split_sizes sizes) : s_(s), input_(input), sizes_(sizes) {}
+    splitter(shared& s, scan_pool& pool, std::size_t stretches, io::byte_source input, split_sizes sizes)
+        : s_(s), pool_(pool), stretches_(stretches), input_(input), sizes_(sizes) {}
 
     // Reads the input, handing out its parts; returns the part left to
     // convert here (one that reached sizes.most bytes), or nullptr.
@@ -336,12 +412,24 @@ private:
     // The slot of part `number`, emptied, once it is free; nullptr when a
     // write failed.
     part* slot(std::size_t number);
-    void hand_out();
+    // Hands out a part of the batch's bytes [from, to) that begins at
+    // `at`; false when a write failed.
+    bool hand_out(std::size_t from, std::size_t to, const place& at, std::uint64_t games_before, int read_error);
+    // Reads into the batch until it holds `want` bytes or the input ends.
+    void fill(std::size_t want);
+    // The true game starts of the batch, merged from its `count` scans.
+    std::size_t merge(std::size_t count);
 
     shared& s_;
+    scan_pool& pool_;
+    std::size_t stretches_;
     io::byte_source input_;
     split_sizes sizes_;
-    std::size_t number_ = 0;  // of the part being gathered
+    std::size_t number_ = 0;  // of the next part
+    bytes batch_;             // from the first byte of the part being gathered
+    bool ended_ = false;
+    int read_error_ = 0;
+    bytes merged_;            // places
 };
 
 part* splitter::slot(std::size_t number) {
@@ -363,71 +451,155 @@ part* splitter::slot(std::size_t number) {
     return &p;
 }
 
-void splitter::hand_out() {
+bool splitter::hand_out(std::size_t from, std::size_t to, const place& at, std::uint64_t games_before,
+                        int read_error) {
+    part* p = slot(number_);
+    if (p == nullptr) return false;
+    p->input.append(batch_.data + from, to - from);
+    p->from = at;
+    p->games_before = games_before;
+    p->read_error = read_error;
     pthread_mutex_lock(&s_.lock);
     ++s_.handed;
     ++number_;
     pthread_cond_signal(&s_.part_ready);
     pthread_mutex_unlock(&s_.lock);
+    return true;
+}
+
+void splitter::fill(std::size_t want) {
+    while (batch_.size < want && !ended_) {
+        if (!batch_.reserve(want - batch_.size)) return;
+        const std::ptrdiff_t n = input_.read(input_.context, batch_.data + batch_.size, want - batch_.size);
+        if (n > 0) {
+            batch_.size += static_cast<std::size_t>(n);
+        } else {
+            ended_ = true;
+            if (n < 0) read_error_ = errno != 0 ? errno : EIO;
+        }
+    }
+}
+
+std::size_t splitter::merge(std::size_t count) {
+    merged_.clear();
+    const scan_task& first = pool_.tasks[0];
+    merged_.append(first.found.data, first.found.size);
+    for (std::size_t i = 1; i < count; ++i) {
+        const scan_task& t = pool_.tasks[i];
+        auto* known = reinterpret_cast<place*>(merged_.data);
+        const std::size_t known_count = merged_.size / sizeof(place);
+        const auto* found = reinterpret_cast<const place*>(t.found.data);
+        const std::size_t found_count = t.found.size / sizeof(place);
+        std::size_t j = 0, k = 0;
+        while (j < known_count && k < found_count &&
+               !(known[j].offset == found[k].offset && known[j].line_start == found[k].line_start)) {
+            if (known[j].offset <= found[k].offset) {
+                ++j;
+            } else {
+                ++k;
+            }
+        }
+        if (j == known_count || k == found_count) break;
+        const std::uint64_t shift = known[j].line - found[k].line;  // modulo 2^64
+        merged_.size = (j + 1) * sizeof(place);
+        for (++k; k < found_count; ++k) {
+            place at = found[k];
+            at.line += shift;
+            merged_.append(reinterpret_cast<const unsigned char*>(&at), sizeof at);
+        }
+    }
+    return merged_.size / sizeof(place);
 }
 
 part* splitter::run() {
-    part* current = slot(0);
-    if (current == nullptr) return nullptr;
-    split_input in{input_, current, sizes_.most};
-    // The reader's buffer and names, on the heap like the program's.
-    void* memory = std::malloc(sizeof(pgn_reader));
-    if (memory == nullptr) {
-        current->out_of_memory = true;
-        hand_out();
+    void* reader_memory = std::malloc(sizeof(pgn_reader));
+    if (reader_memory == nullptr) {
+        pthread_mutex_lock(&s_.lock);
+        s_.out_of_memory = true;
+        pthread_mutex_unlock(&s_.lock);
         return nullptr;
     }
-    auto* reader = ::new (memory) pgn_reader({read_and_keep, &in});
-    std::uint64_t games = 0;
-    std::uint64_t start = 0;  // the offset of the current part
+    place start;  // of the part being gathered, at batch_[0]
+    std::uint64_t games_before = 0;
     part* left = nullptr;
+    const std::size_t stretch = sizes_.part;
     for (;;) {
-        const event e = reader->next();
-        if (in.overflow) {
-            // Whatever the reader made of the seeming end is not taken.
-            left = current;
+        fill(batch_.size + (stretches_ * stretch > sizes_.batch ? stretches_ * stretch : sizes_.batch));
+        if (batch_.failed || merged_.failed) {
+            pthread_mutex_lock(&s_.lock);
+            s_.out_of_memory = true;
+            s_.stop = true;
+            pthread_mutex_unlock(&s_.lock);
             break;
         }
-        if (e.kind == event_kind::end_of_input || e.kind == event_kind::read_failed) {
-            hand_out();
+        // The batch's stretches, scanned at once.
+        const std::size_t count = batch_.size / stretch + 1 < stretches_ ? batch_.size / stretch + 1 : stretches_;
+        pthread_mutex_lock(&pool_.lock);
+        for (std::size_t i = 0; i < count; ++i) {
+            scan_task& t = pool_.tasks[i];
+            const std::size_t from = i * batch_.size / count;
+            t.data = batch_.data + from;
+            t.size = batch_.size - from;
+            t.from = i == 0 ? start : place{start.offset + from, 1, false};
+            t.end = start.offset + (i + 1) * batch_.size / count;
+        }
+        pool_.count = count;
+        pool_.next = 0;
+        pool_.finished = 0;
+        pthread_cond_broadcast(&pool_.ready);
+        take_scans(pool_, reader_memory);
+        while (pool_.finished < pool_.count) pthread_cond_wait(&pool_.done, &pool_.lock);
+        pool_.count = pool_.next = 0;
+        pthread_mutex_unlock(&pool_.lock);
+
+        // Parts cut at the first true start a part's size past each part's
+        // start; what follows the last cut begins the next batch.
+        const std::size_t starts = merge(count);
+        const auto* at = reinterpret_cast<const place*>(merged_.data);
+        std::size_t cut = 0;  // in the batch
+        std::uint64_t cut_games = games_before;
+        place cut_place = start;
+        bool stopped = false;
+        for (std::size_t i = 0; i < starts && !stopped; ++i) {
+            const std::size_t offset = static_cast<std::size_t>(at[i].offset - start.offset);
+            if (offset - cut < stretch || offset >= batch_.size) continue;
+            stopped = !hand_out(cut, offset, cut_place, cut_games, 0);
+            cut = offset;
+            cut_place = at[i];
+            // The games before this one: those before the batch and the
+            // starts listed before it (the first of them the batch's own
+            // start, when that is a game's start).
+            cut_games = games_before + i;
+        }
+        if (stopped) break;
+        if (ended_) {
+            hand_out(cut, batch_.size, cut_place, cut_games, read_error_);
             break;
         }
-        if (current->input.failed) {
-            hand_out();
+        // The rest, moved to the batch's front.
+        std::memmove(batch_.data, batch_.data + cut, batch_.size - cut);
+        batch_.size -= cut;
+        start = cut_place;
+        games_before = cut_games;
+        if (batch_.size >= sizes_.most) {
+            // One game this long: the rest of the input is converted here.
+            left = slot(number_);
+            if (left != nullptr) {
+                left->input.append(batch_.data, batch_.size);
+                left->from = start;
+                left->games_before = games_before;
+                if (left->input.failed) left->out_of_memory = true;
+            }
             break;
         }
-        if (e.kind != event_kind::game_start) continue;
-        ++games;
-        const place at = reader->game_place();
-        if (at.offset - start < sizes_.part) continue;
-        // The part ends where this game begins; the bytes read past it
-        // begin the next.
-        part* next = slot(number_ + 1);
-        if (next == nullptr) {
-            hand_out();
-            break;
-        }
-        const std::size_t cut = static_cast<std::size_t>(at.offset - start);
-        next->input.append(current->input.data + cut, current->input.size - cut);
-        current->input.size = cut;
-        next->from = at;
-        next->games_before = games - 1;
-        hand_out();
-        current = next;
-        in.current = next;
-        start = at.offset;
         pthread_mutex_lock(&s_.lock);
         const bool stop = s_.stop;
         pthread_mutex_unlock(&s_.lock);
         if (stop) break;
     }
-    reader->~pgn_reader();
-    std::free(memory);
+    batch_.release();
+    merged_.release();
+    std::free(reader_memory);
     return left;
 }
 
@@ -444,12 +616,23 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
     void* slots_memory = std::calloc(s.slot_count, sizeof(part));
     void* output_memory = std::malloc(sizeof(ordered_output));
     auto* threads = static_cast<pthread_t*>(std::calloc(jobs + 1, sizeof(pthread_t)));
-    if (slots_memory == nullptr || output_memory == nullptr || threads == nullptr) {
+    // As many stretches of a batch as jobs, at most max_stretches, scanned
+    // by the splitter and stretches - 1 threads.
+    const std::size_t stretches = jobs < max_stretches ? jobs : max_stretches;
+    void* tasks_memory = std::calloc(stretches, sizeof(scan_task));
+    auto* scanners = static_cast<pthread_t*>(std::calloc(stretches, sizeof(pthread_t)));
+    if (slots_memory == nullptr || output_memory == nullptr || threads == nullptr || tasks_memory == nullptr ||
+        scanners == nullptr) {
         std::free(slots_memory);
         std::free(output_memory);
         std::free(threads);
+        std::free(tasks_memory);
+        std::free(scanners);
         return settle({false, 0, 0, true}, diagnostics);
     }
+    scan_pool pool;
+    pool.tasks = static_cast<scan_task*>(tasks_memory);
+    for (std::size_t i = 0; i < stretches; ++i) ::new (&pool.tasks[i]) scan_task();
     s.slots = static_cast<part*>(slots_memory);
     for (std::size_t i = 0; i < s.slot_count; ++i) ::new (&s.slots[i]) part();
     s.output = ::new (output_memory) ordered_output(output, diagnostics);
@@ -460,11 +643,24 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
         if (pthread_create(&threads[1 + started], nullptr, work, &s) != 0) break;
         ++started;
     }
+    std::size_t scanning = 0;
+    while (writer_started && started > 0 && scanning + 1 < stretches &&
+           pthread_create(&scanners[scanning], nullptr, scan_parts, &pool) == 0) {
+        ++scanning;
+    }
     part* left = nullptr;
     if (writer_started && started > 0) {
-        splitter split(s, input, sizes);
+        splitter split(s, pool, stretches, input, sizes);
         left = split.run();
     }
+    pthread_mutex_lock(&pool.lock);
+    pool.quit = true;
+    pthread_cond_broadcast(&pool.ready);
+    pthread_mutex_unlock(&pool.lock);
+    for (std::size_t i = 0; i < scanning; ++i) pthread_join(scanners[i], nullptr);
+    for (std::size_t i = 0; i < stretches; ++i) pool.tasks[i].found.release();
+    std::free(tasks_memory);
+    std::free(scanners);
     pthread_mutex_lock(&s.lock);
     s.split_done = true;
     pthread_cond_broadcast(&s.part_ready);

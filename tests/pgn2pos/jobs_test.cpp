@@ -92,13 +92,14 @@ std::vector<jobs_case> cases() {
 
 const pgn2pos::options option_sets[] = {{}, {.first_only = true}, {.fen = true}, {.first_only = true, .fen = true}};
 
-// Parts of a byte and more, so that the input is split at every game;
-// parts that reach their limit; the default.
-const pgn2pos::split_sizes size_sets[] = {{1, 4}, {1, 1 << 20}, {97, 1 << 20}, {4096, 8192}, {}};
+// Parts of a byte and more, so that the input is split at every game, in
+// batches of a few games; parts that reach their limit; the default.
+const pgn2pos::split_sizes size_sets[] = {{1, 4, 64}, {1, 1 << 20, 512}, {97, 1 << 20, 1000}, {4096, 8192, 1 << 16}, {}};
 
 std::string describe(const pgn2pos::options& o, const pgn2pos::split_sizes& s, unsigned jobs) {
     return std::string(o.first_only ? "--first " : "") + (o.fen ? "--fen " : "") + "jobs " + std::to_string(jobs) +
-           ", parts " + std::to_string(s.part) + " to " + std::to_string(s.most);
+           ", parts " + std::to_string(s.part) + " to " + std::to_string(s.most) + ", batches of " +
+           std::to_string(s.batch);
 }
 
 TEST(Pgn2posJobs, SameBytesAndStatusAsOneThread) {
@@ -127,7 +128,7 @@ TEST(Pgn2posJobs, SameBytesAndStatusAsOneThread) {
 
 TEST(Pgn2posJobs, FailedReadsAndWritesAsOneThread) {
     const std::string input = repeated(mixed_games, 8);
-    const pgn2pos::split_sizes sizes{61, 1 << 20};
+    const pgn2pos::split_sizes sizes{61, 1 << 20, 500};
     for (const pgn2pos::options& base : option_sets) {
         const filter_result whole = run(base, nullptr, chunked_input{input});
         pgn2pos::options opts = base;
