@@ -74,6 +74,18 @@ std::ptrdiff_t read_files(void* context, unsigned char* buffer, std::size_t capa
     }
 }
 
+// With several jobs, output comes faster than a pipe of 64 KiB, the usual
+// size, passes it on to a reader that takes a block at a time: the pipe on
+// `fd`, if it is one, is made to hold 1 MiB where the system allows
+// (Linux). The bytes and the writes stay the same.
+void widen_pipe(int fd) {
+#ifdef F_SETPIPE_SZ
+    if (fcntl(fd, F_GETPIPE_SZ) >= 0) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+    (void)fd;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +162,7 @@ int main(int argc, char** argv) {
     }
     if (files.count == 0) files.fds[files.count++] = 0;
 
+    if (opts.jobs != 1) widen_pipe(1);
     int out = 1, err = 2;
     const int status = pgn2pos::run({read_files, &files}, io::fd_sink(&out), io::fd_sink(&err), opts);
     std::free(files.fds);
