@@ -522,7 +522,7 @@ part* splitter::run() {
     place start;  // of the part being gathered, at batch_[0]
     std::uint64_t games_before = 0;
     part* left = nullptr;
-    const std::size_t stretch = sizes_.part;
+    const std::size_t stretch = sizes_.part > 0 ? sizes_.part : 1;
     for (;;) {
         fill(batch_.size + (stretches_ * stretch > sizes_.batch ? stretches_ * stretch : sizes_.batch));
         if (batch_.failed || merged_.failed) {
@@ -673,6 +673,8 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
     if (!writer_started || started == 0) {
         // No thread to be had: the whole input here, as one thread does.
         end = convert(input, place{}, 0, output, diagnostics, opts);
+    } else if (left != nullptr && left->out_of_memory) {
+        end.out_of_memory = true;
     } else if (left != nullptr && end.write_error == 0 && !end.out_of_memory) {
         // A long game, and the rest of the input with it, converted here.
         rest_input rest{{left, 0}, input};
