@@ -25,7 +25,7 @@ constexpr void drop_lowest(bitboard& b) { b &= b - 1; }
 // A walk that may stop at the square it looks at steps after the look
 // instead, `for (b = ...; b; drop_lowest(b)) if (test(lowest_square(b)))
 // return ...;`: the set is cleared only when the walk goes on, which keeps
-// attacked's and gives_check's loops as short as they were written out.
+// such a loop (attacked's, gives_check's) an instruction or two shorter.
 constexpr int pop_lowest(bitboard& b) {
     const int sq = std::countr_zero(b);
     drop_lowest(b);
