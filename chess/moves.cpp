@@ -227,8 +227,14 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     if (kinds & kind_bit(king)) add_king_moves(pos, e, k, tables.king[k] & to_mask, occupied);
     if (more_than_one(guard.checkers)) return;
 
-    const bitboard target = ~own & to_mask & guard.answers;
-    if (!guard.checkers && (kinds & kind_bit(king)) && (pos.castling & castling_rights_of.of[us])) {
+    // The squares the other pieces may go to: in check, only those that
+    // answer it; out of check, castling too. (The guard's answers are all
+    // squares then, but the branch on the rare check is cheaper than the
+    // mask, in the generator's hottest path.)
+    bitboard target = ~own & to_mask;
+    if (guard.checkers) {
+        target &= guard.answers;
+    } else if ((kinds & kind_bit(king)) && (pos.castling & castling_rights_of.of[us])) {
         add_castling(pos, e, occupied, to_mask);
     }
 
