@@ -213,18 +213,18 @@ void program::play(const event& e) {
     const char* wrong = nullptr;
     chess::move m;
     chess::move_list candidates;
-    if (e.text == "--" || e.text == "Z0") {
-        wrong = "null move ";
-    } else if (e.truncated) {
+    if (e.truncated) {
         wrong = "unreadable move ";
     } else {
         // Only the moves the text can concern are generated, and those of
         // the same kind to the same square are kept for writing the SAN.
+        // A null move is no SAN: it is told apart only once reading fails,
+        // so that a move costs no test for it.
         switch (chess::read_san(game_.position, e.text, m, candidates)) {
         case chess::san_ok:
             break;
         case chess::san_unreadable:
-            wrong = "unreadable move ";
+            wrong = e.text == "--" || e.text == "Z0" ? "null move " : "unreadable move ";
             break;
         case chess::san_illegal:
             wrong = "illegal move ";
