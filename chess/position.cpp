@@ -166,15 +166,12 @@ void make_move(position& pos, const move& m) {
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
     const bitboard from = bit(m.from), to = bit(m.to);
-    // What a move takes is removed without a branch on whether it takes:
-    // with no capture the set is empty, the kind no_kind (whose set, index
-    // 0, stays unused and empty) and the square `to`, which the piece then
-    // occupies.
-    const int taken = m.en_passant ? m.to ^ 8 : m.to;
-    const bitboard taken_bit = m.captured != no_kind ? bit(taken) : 0;
-    pos.by_color[them] ^= taken_bit;
-    pos.by_kind[m.captured] ^= taken_bit;
-    pos.kind_at[taken] = no_kind;
+    if (m.captured != no_kind) {
+        const int taken = m.en_passant ? m.to ^ 8 : m.to;
+        pos.by_color[them] ^= bit(taken);
+        pos.by_kind[m.captured] ^= bit(taken);
+        pos.kind_at[taken] = no_kind;
+    }
     const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
     pos.by_color[us] ^= from | to;
     pos.by_kind[m.kind] ^= from;
