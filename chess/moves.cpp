@@ -309,8 +309,9 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
 // found from the square, by the pieces of the kind that reach it, rather
 // than from every piece; each is then held to the king's guard as above, by
 // the same rules. This is how a move read or written is looked for.
+// (Inlined into its one caller, with the emitter's count in a register.)
 template <class sink>
-void generate_to(const position& pos, sink& e, int to, piece_kind kind) {
+inline __attribute__((always_inline)) void generate_to(const position& pos, sink& e, int to, piece_kind kind) {
     const color us = pos.side;
     const bitboard own = pos.by_color[us];
     const bitboard occupied = own | pos.by_color[us ^ 1];
