@@ -141,8 +141,8 @@ inline bool attacked(const position& pos, int sq, bitboard occupied, color by) {
     }
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[sq];
     const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[sq];
-    for (bitboard s = diagonal | straight; s;) {
-        if (!(tables.between[sq][pop_lowest(s)] & occupied)) return true;
+    for (bitboard s = diagonal | straight; s; drop_lowest(s)) {
+        if (!(tables.between[sq][lowest_square(s)] & occupied)) return true;
     }
     return false;
 }

@@ -17,11 +17,18 @@ constexpr int lowest_square(bitboard b) { return std::countr_zero(b); }
 // The highest square of a set that is not empty.
 constexpr int highest_square(bitboard b) { return 63 - std::countl_zero(b); }
 
+// Removes the lowest square from a set that is not empty.
+constexpr void drop_lowest(bitboard& b) { b &= b - 1; }
+
 // Removes the lowest square from a set that is not empty and returns it:
 // the step of every walk over a set, `for (b = ...; b;) use(pop_lowest(b));`.
+// A walk that may stop at the square it looks at steps after the look
+// instead, `for (b = ...; b; drop_lowest(b)) if (test(lowest_square(b)))
+// return ...;`: the set is cleared only when the walk goes on, which keeps
+// such a loop (attacked's, gives_check's) an instruction or two shorter.
 constexpr int pop_lowest(bitboard& b) {
     const int sq = std::countr_zero(b);
-    b &= b - 1;
+    drop_lowest(b);
     return sq;
 }
 

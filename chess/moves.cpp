@@ -14,6 +14,7 @@
 namespace chess {
 
 using board::bit;
+using board::drop_lowest;
 using board::more_than_one;
 using board::pop_lowest;
 using board::tables;
@@ -107,7 +108,7 @@ void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_m
         if (!(pos.castling & c.right) || !(to_mask & bit(c.king_to)) || (occupied & c.must_be_empty)) continue;
         // The squares still to look at, up to the first attacked one.
         bitboard left = c.must_not_be_attacked;
-        while (left && !board::attacked(pos, board::lowest_square(left), occupied, them)) pop_lowest(left);
+        while (left && !board::attacked(pos, board::lowest_square(left), occupied, them)) board::drop_lowest(left);
         if (!left) e.add_castling(c.king_from, c.king_to);
     }
 }
@@ -133,8 +134,8 @@ bool en_passant_allowed(const position& pos, int from, int to) {
 
 square en_passant_square(const position& pos, int passed) {
     const bitboard takers = tables.pawn[pos.side ^ 1][passed] & pos.by_color[pos.side] & pos.by_kind[pawn];
-    for (bitboard t = takers; t;) {
-        if (en_passant_allowed(pos, pop_lowest(t), passed)) return static_cast<square>(passed);
+    for (bitboard t = takers; t; drop_lowest(t)) {
+        if (en_passant_allowed(pos, lowest_square(t), passed)) return static_cast<square>(passed);
     }
     return no_square;
 }
@@ -226,8 +227,14 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     if (kinds & kind_bit(king)) add_king_moves(pos, e, k, tables.king[k] & to_mask, occupied);
     if (more_than_one(guard.checkers)) return;
 
-    const bitboard target = ~own & to_mask & guard.answers;
-    if (!guard.checkers && (kinds & kind_bit(king)) && (pos.castling & castling_rights_of.of[us])) {
+    // The squares the other pieces may go to: in check, only those that
+    // answer it; out of check, castling too. (The guard's answers are all
+    // squares then, but the branch on the rare check is cheaper than the
+    // mask, in the generator's hottest path.)
+    bitboard target = ~own & to_mask;
+    if (guard.checkers) {
+        target &= guard.answers;
+    } else if ((kinds & kind_bit(king)) && (pos.castling & castling_rights_of.of[us])) {
         add_castling(pos, e, occupied, to_mask);
     }
 
@@ -302,8 +309,9 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
 // found from the square, by the pieces of the kind that reach it, rather
 // than from every piece; each is then held to the king's guard as above, by
 // the same rules. This is how a move read or written is looked for.
+// (Inlined into its one caller, with the emitter's count in a register.)
 template <class sink>
-void generate_to(const position& pos, sink& e, int to, piece_kind kind) {
+inline __attribute__((always_inline)) void generate_to(const position& pos, sink& e, int to, piece_kind kind) {
     const color us = pos.side;
     const bitboard own = pos.by_color[us];
     const bitboard occupied = own | pos.by_color[us ^ 1];
@@ -437,8 +445,8 @@ bool gives_check(const position& pos, const move& m) {
     const bitboard own = pos.by_color[us] & ~movers;
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
     const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
-    for (bitboard s = diagonal | straight; s;) {
-        if (!(tables.between[k][pop_lowest(s)] & occupied)) return true;
+    for (bitboard s = diagonal | straight; s; drop_lowest(s)) {
+        if (!(tables.between[k][lowest_square(s)] & occupied)) return true;
     }
     return false;
 }

@@ -188,7 +188,7 @@ void make_move(position& pos, const move& m) {
     }
     pos.castling &= board::castling_keep.keep[m.from] & board::castling_keep.keep[m.to];
     pos.halfmove_clock = (m.kind == pawn || m.captured != no_kind) ? 0 : pos.halfmove_clock + 1;
-    if (us == black) ++pos.move_number;
+    pos.move_number += us;  // after Black's move (black is 1)
     pos.side = them;
     pos.en_passant = no_square;
     if (m.kind == pawn && (m.from ^ m.to) == 16) pos.en_passant = board::en_passant_square(pos, (m.from + m.to) / 2);

@@ -34,6 +34,31 @@ struct move_pattern {
     bool long_castling = false;  // O-O-O
 };
 
+// The forms that most moves are written in, once their suffixes are
+// dropped: a pawn's step (e4), a piece's move (Nf3, Nxf3) and a pawn's
+// capture (exd5), told by their length and letters. Anything else is
+// declined (false, `p` untouched) and left to the whole reading below,
+// which reads these forms into the same pattern.
+inline __attribute__((always_inline)) bool read_common_form(std::string_view text, move_pattern& p) {
+    const std::size_t n = text.size();
+    if (n < 2 || n > 4 || !is_file(text[n - 2]) || !is_rank(text[n - 1])) return false;
+    piece_kind kind = pawn;
+    int from_file = -1;
+    if (n >= 3) {
+        if (n == 4 && text[1] != 'x') return false;
+        kind = kind_of_capital(text[0]);
+        if (kind == no_kind) {
+            if (n != 4 || !is_file(text[0])) return false;
+            kind = pawn;
+            from_file = text[0] - 'a';
+        }
+    }
+    p.kind = kind;
+    p.from_file = from_file;
+    p.to = board::square_at(text[n - 2] - 'a', text[n - 1] - '1');
+    return true;
+}
+
 // Reads the text into a pattern; false when it is no move in any notation
 // read here. Suffixes of check, mate and judgement are dropped first. (This
 // and the other steps of reading and writing one move are inlined into
@@ -43,6 +68,7 @@ inline __attribute__((always_inline)) bool read_pattern(std::string_view text, m
     std::size_t n = text.size();
     while (n > 0 && is_annotation(text[n - 1])) --n;
     text.remove_suffix(text.size() - n);
+    if (read_common_form(text, p)) return true;
     if (text == "O-O" || text == "0-0" || text == "O-O-O" || text == "0-0-0") {
         p.castling = true;
         p.long_castling = text.size() == 5;

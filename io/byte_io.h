@@ -34,17 +34,38 @@ byte_sink fd_sink(int* fd);
 // for diagnostics; returns what the loop returns.
 int run_on_standard_streams(int (*loop)(byte_source, byte_sink, byte_sink));
 
+// The two digits of each number below 100, "00" to "99".
+inline constexpr auto digit_pairs = [] {
+    struct table {
+        unsigned char of[100][2];
+    } t{};
+    for (int i = 0; i < 100; ++i) {
+        t.of[i][0] = static_cast<unsigned char>('0' + i / 10);
+        t.of[i][1] = static_cast<unsigned char>('0' + i % 10);
+    }
+    return t;
+}();
+
 // Writes `value` in decimal at `out`, which has room for 20 bytes, with no
-// leading zeros; returns the end.
+// leading zeros; returns the end. (Its length is counted first; then the
+// digits go in from the last, two at a time.)
 inline unsigned char* put_decimal(unsigned char* out, std::uint64_t value) {
-    unsigned char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<unsigned char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) *out++ = digits[--n];
-    return out;
+    int length = 1;
+    for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++length;
+    unsigned char* end = out + length;
+    unsigned char* p = end;
+    while (value >= 100) {
+        const auto pair = static_cast<unsigned>(value % 100);
+        value /= 100;
+        p -= 2;
+        std::memcpy(p, digit_pairs.of[pair], 2);
+    }
+    if (value >= 10) {
+        std::memcpy(p - 2, digit_pairs.of[value], 2);
+    } else {
+        p[-1] = static_cast<unsigned char>('0' + value);
+    }
+    return end;
 }
 
 // A source over bytes in memory, for tests, fuzz targets and benchmarks: it

@@ -18,10 +18,21 @@ namespace pgn2pos {
 
 namespace {
 
+// The name of each square, its file and rank, copied two bytes at once.
+constexpr auto square_names = [] {
+    struct table {
+        unsigned char of[64][2];
+    } t{};
+    for (int s = 0; s < 64; ++s) {
+        t.of[s][0] = static_cast<unsigned char>('a' + s % 8);
+        t.of[s][1] = static_cast<unsigned char>('1' + s / 8);
+    }
+    return t;
+}();
+
 unsigned char* put_square(unsigned char* out, chess::square s) {
-    *out++ = static_cast<unsigned char>('a' + s % 8);
-    *out++ = static_cast<unsigned char>('1' + s / 8);
-    return out;
+    std::memcpy(out, square_names.of[s], 2);
+    return out + 2;
 }
 
 unsigned char* put_text(unsigned char* out, std::string_view text) {
@@ -242,23 +253,27 @@ void program::play(const event& e) {
     const char* wrong = nullptr;
     chess::move m;
     chess::move_list candidates;
-    if (e.text == "--" || e.text == "Z0") {
-        // A pass: no record, the other side to move.
-        if (chess::may_pass(game_.position)) {
-            chess::make_null_move(game_.position);
-            return;
-        }
-        wrong = "null move ";
-    } else if (e.truncated) {
+    if (e.truncated) {
         wrong = "unreadable move ";
     } else {
         // Only the moves the text can concern are generated, and those of
         // the same kind to the same square are kept for writing the SAN.
+        // A null move is no SAN: it is told apart only once reading fails,
+        // so that a move costs no test for it.
         switch (chess::read_san(game_.position, e.text, m, candidates)) {
         case chess::san_ok:
             break;
         case chess::san_unreadable:
-            wrong = "unreadable move ";
+            if (e.text == "--" || e.text == "Z0") {
+                // A pass: no record, the other side to move.
+                if (chess::may_pass(game_.position)) {
+                    chess::make_null_move(game_.position);
+                    return;
+                }
+                wrong = "null move ";
+            } else {
+                wrong = "unreadable move ";
+            }
             break;
         case chess::san_illegal:
             wrong = "illegal move ";

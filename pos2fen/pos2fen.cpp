@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "io/machine.h"
 #include "record/filter.h"
 #include "record/record_reader.h"
 
@@ -80,20 +79,10 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
     }
 }
 
-// The loop compiled for any machine, and for the AVX2 path
-// (io/machine.h).
-[[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) { return convert(in, out); }
-#if defined(MACHINE_HAS_AVX2_PATH)
-[[MACHINE_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) { return convert(in, out); }
-#else
-constexpr record::convert_loop convert_avx2 = nullptr;
-#endif
-
 }  // namespace
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics) {
-    const auto convert = io::loop_for_this_machine<record::convert_loop>(convert_baseline, convert_avx2);
-    return record::run_program("pos2fen", convert, input, output, diagnostics);
+    return record::run_program_on_this_machine<convert, convert>("pos2fen", input, output, diagnostics);
 }
 
 }  // namespace pos2fen

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "io/machine.h"
 #include "pos2tex/board.h"
 #include "pos2tex/field_scan.h"
 #include "record/filter.h"
@@ -208,24 +207,18 @@ template <scan_function scan>
     }
 }
 
-// The loop compiled for any machine, and for the AVX2 path
-// (io/machine.h) with the scan 32 characters at a time.
-[[gnu::flatten]] int convert_baseline(record_reader& in, output_buffer& out) {
-    return convert<scan_whole_field>(in, out);
-}
-#if defined(MACHINE_HAS_AVX2_PATH)
-[[MACHINE_AVX2_PATH]] int convert_avx2(record_reader& in, output_buffer& out) {
-    return convert<scan_whole_field_avx2>(in, out);
-}
-#else
-constexpr record::convert_loop convert_avx2 = nullptr;
-#endif
-
 }  // namespace
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics) {
-    const auto convert = io::loop_for_this_machine<record::convert_loop>(convert_baseline, convert_avx2);
-    return record::run_program("pos2tex", convert, input, output, diagnostics);
+    // The loop over the scan of a field 16 characters at a time, or on the
+    // AVX2 path 32 at a time.
+#if defined(MACHINE_HAS_AVX2_PATH)
+    return record::run_program_on_this_machine<convert<scan_whole_field>, convert<scan_whole_field_avx2>>(
+        "pos2tex", input, output, diagnostics);
+#else
+    return record::run_program_on_this_machine<convert<scan_whole_field>, convert<scan_whole_field>>(
+        "pos2tex", input, output, diagnostics);
+#endif
 }
 
 }  // namespace pos2tex

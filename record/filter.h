@@ -4,6 +4,7 @@
 #pragma once
 
 #include "io/byte_io.h"
+#include "io/machine.h"
 #include "record/record_reader.h"
 
 namespace record {
@@ -33,5 +34,34 @@ using convert_loop = int (*)(record_reader& in, io::output_buffer& out);
 // "PROGRAM: read error: REASON", on `diagnostics` (io::tell_failure).
 int run_program(const char* program, convert_loop convert, io::byte_source input, io::byte_sink output,
                 io::byte_sink diagnostics);
+
+// A loop compiled twice (io/machine.h): for any machine, and for the AVX2
+// path, each time with everything it calls inlined into it, so that all of
+// it is compiled for those instructions. A program's file instantiates both
+// with the loops it defines.
+template <convert_loop loop>
+[[gnu::flatten]] int compiled_for_any_machine(record_reader& in, io::output_buffer& out) {
+    return loop(in, out);
+}
+#if defined(MACHINE_HAS_AVX2_PATH)
+template <convert_loop loop>
+[[MACHINE_AVX2_PATH]] int compiled_for_avx2(record_reader& in, io::output_buffer& out) {
+    return loop(in, out);
+}
+#endif
+
+// run_program over `baseline` compiled for any machine, or over `avx2`
+// compiled for the AVX2 path where this processor runs it.
+template <convert_loop baseline, convert_loop avx2>
+int run_program_on_this_machine(const char* program, io::byte_source input, io::byte_sink output,
+                                io::byte_sink diagnostics) {
+#if defined(MACHINE_HAS_AVX2_PATH)
+    const convert_loop convert =
+        io::loop_for_this_machine<convert_loop>(compiled_for_any_machine<baseline>, compiled_for_avx2<avx2>);
+#else
+    const convert_loop convert = compiled_for_any_machine<baseline>;
+#endif
+    return run_program(program, convert, input, output, diagnostics);
+}
 
 }  // namespace record

@@ -93,10 +93,18 @@ TEST(Decimal, EveryDigitWithNoLeadingZerosAtTheEdges) {
         out.flush();
         EXPECT_EQ(joined(sink), c.text) << c.value;
     }
-    unsigned char digits[20];
-    const unsigned char* end = io::put_decimal(digits, std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(digits), static_cast<std::size_t>(end - digits)),
-              "18446744073709551615");
+    // The digits go in two at a time: the edges of one, two and three pairs.
+    struct unsigned_case {
+        std::uint64_t value;
+        const char* text;
+    };
+    for (const unsigned_case& c : {unsigned_case{99, "99"}, {100, "100"}, {101, "101"}, {999, "999"}, {1000, "1000"},
+                                   {10009, "10009"}, {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}}) {
+        unsigned char digits[20];
+        const unsigned char* end = io::put_decimal(digits, c.value);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(digits), static_cast<std::size_t>(end - digits)), c.text)
+            << c.value;
+    }
 }
 
 TEST(TellFailure, OneLineWithTheSystemsReasonCutAt255Bytes) {
