@@ -218,6 +218,44 @@ public:
         }
     }
 
+    // Reads the next move token as read_move_token(token) does, and hands
+    // its characters to `visit(bytes, n)`, a run of them at a time, in
+    // order; the bytes stay valid only during the call.
+    template <class Visitor>
+    read_result read_move_token(move_token& token, Visitor&& visit) {
+        token.kept = 0;
+        if (!skip_blanks()) return read_result::end_of_input;
+        unsigned length = 0;
+        for (;;) {
+            const unsigned char* start = next_;
+            while (next_ != end_ && !is_blank(*next_)) {
+                if (length < kept_token_bytes) token.kept |= std::uint64_t{*next_} << (8 * length++);
+                ++next_;
+            }
+            if (next_ != start) visit(start, static_cast<std::size_t>(next_ - start));
+            if (next_ != end_ || !refill()) return read_result::found;
+        }
+    }
+
+    // Consumes the rest of the line as skip_line_rest does, and hands the
+    // bytes before its line feed to `visit(bytes, n)`, a run of them at a
+    // time, in order; the bytes stay valid only during the call.
+    template <class Visitor>
+    void read_line_rest(Visitor&& visit) {
+        for (;;) {
+            const auto n = static_cast<std::size_t>(end_ - next_);
+            if (const void* lf = std::memchr(next_, '\n', n)) {
+                const auto* at = static_cast<const unsigned char*>(lf);
+                if (at != next_) visit(next_, static_cast<std::size_t>(at - next_));
+                next_ = at + 1;
+                return;
+            }
+            if (n != 0) visit(next_, n);
+            next_ = end_;
+            if (!refill()) return;
+        }
+    }
+
     // Consumes everything up to and including the next line feed, or to the
     // end of the input.
     void skip_line_rest() {
