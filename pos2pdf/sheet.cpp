@@ -40,10 +40,11 @@ constexpr std::array<std::string_view, 128> ascii_forms = [] {
     forms['|'] = "\\sheetascii{124}";
     forms['}'] = "\\sheetascii{125}";
     forms['~'] = "\\sheetascii{126}";
-    forms['#'] = "\\#";
-    forms['$'] = "\\$";
-    forms['%'] = "\\%";
-    forms['&'] = "\\&";
+    // The roman font's own, by number.
+    forms['#'] = "\\char35{}";
+    forms['$'] = "\\char36{}";
+    forms['%'] = "\\char37{}";
+    forms['&'] = "\\char38{}";
     // Not joined with what follows into a ligature (-- ---, !` ?`).
     forms['-'] = "-{}";
     forms['!'] = "!{}";
@@ -99,7 +100,7 @@ constexpr unicode_form unicode_forms[] = {
     {0x017a, "\\'z"}, {0x017b, "\\.Z"}, {0x017c, "\\.z"}, {0x017d, "\\v{Z}"}, {0x017e, "\\v{z}"},
     {0x2010, "-{}"}, {0x2011, "-{}"}, {0x2013, "--{}"}, {0x2014, "---{}"}, {0x2018, "`{}"},
     {0x2019, "'{}"}, {0x201c, "``{}"}, {0x201d, "''{}"}, {0x2020, "\\dag{}"}, {0x2021, "\\ddag{}"},
-    {0x2022, "$\\bullet$"}, {0x2026, "\\dots{}"}, {0x2032, "$'$"}, {0x2212, "$-$"}, {0x221e, "$\\infty$"},
+    {0x2022, "$\\bullet$"}, {0x2026, "\\sheetdots{}"}, {0x2032, "$'$"}, {0x2212, "$-$"}, {0x221e, "$\\infty$"},
     {0x2654, "\\sheetfig{K}"}, {0x2655, "\\sheetfig{Q}"}, {0x2656, "\\sheetfig{R}"},
     {0x2657, "\\sheetfig{B}"}, {0x2658, "\\sheetfig{N}"}, {0x2659, "\\sheetfig{p}"},
     {0x265a, "\\sheetfig{K}"}, {0x265b, "\\sheetfig{Q}"}, {0x265c, "\\sheetfig{R}"},
@@ -431,7 +432,7 @@ private:
     void write_comment(const record_view& r) {
         if (r.comment.empty()) return;
         sheet::write(out_, r.comment);
-        if (r.comment_cut) out_.write("\\dots{}");
+        if (r.comment_cut) out_.write("\\sheetdots{}");
         out_.write("\\sheetnewline{}");
     }
 
@@ -443,7 +444,7 @@ private:
         if (game == nullptr && !r.comment.empty()) {
             out_.write("\\sheetnewline{}");
             sheet::write(out_, r.comment);
-            if (r.comment_cut) out_.write("\\dots{}");
+            if (r.comment_cut) out_.write("\\sheetdots{}");
         }
         out_.write("}\n");
         answers_.write("\\sheetanswer{");
