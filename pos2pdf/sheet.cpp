@@ -440,13 +440,12 @@ private:
         ++puzzles_;
         open_diagram(r);
         out_.write_decimal(puzzles_);
-        out_.write(r.to_move == white ? ". White to move" : ". Black to move");
-        if (game == nullptr && !r.comment.empty()) {
-            out_.write("\\sheetnewline{}");
-            sheet::write(out_, r.comment);
-            if (r.comment_cut) out_.write("\\sheetdots{}");
+        if (r.to_move == white) {
+            out_.write(". White to move}\n");
+        } else {
+            out_.write(". Black to move}\n");
         }
-        out_.write("}\n");
+        // A person's comment may tell the answer: it comes with it.
         answers_.write("\\sheetanswer{");
         answers_.write_decimal(puzzles_);
         answers_.write(". ");
@@ -454,6 +453,12 @@ private:
             sheet::write(answers_, san_of(game->move));
         } else {
             write_long_move(answers_, r, false);
+            if (!r.comment.empty()) {
+                answers_.write(" (");
+                sheet::write(answers_, r.comment);
+                if (r.comment_cut) answers_.write("\\sheetdots{}");
+                answers_.put(')');
+            }
         }
         answers_.write("}\n");
     }
