@@ -58,7 +58,7 @@ inline constexpr std::size_t token_limit = 16;
 // other character, a control byte, and a byte that is not part of a valid
 // UTF-8 sequence (one for each maximal invalid subsequence) as the
 // replacement mark \sheetbad. A long word may break after any character
-// past its 12th. Nothing else is ever written: no byte of the text reaches
+// past its 20th. Nothing else is ever written: no byte of the text reaches
 // TeX as a command, a brace, a math shift or a parameter.
 void write_text(record::output_buffer& out, const unsigned char* text, std::size_t n);
 
