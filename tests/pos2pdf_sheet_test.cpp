@@ -193,7 +193,8 @@ TEST(SheetEnds, BadRecordsReadAndWriteFailures) {
               sheet::status_io_failure);
     EXPECT_EQ(err.bytes, "pos2pdf-sheet: read error: Input/output error\n");
     chunked_input input{record};
-    string_output full{.fail_after = 10};
+    string_output full;
+    full.fail_after = 10;
     string_output err2;
     EXPECT_EQ(sheet::run({read_chunked, &input}, {write_string, &full}, {write_string, &answers},
                          {write_string, &err2}, {}),
