@@ -23,7 +23,8 @@ board in FEN's piece placement, the side to move and a move:
  - pgn2pos turns chess games in PGN into such records, one for each
    move, checked against the rules of chess;
  - pos2pdf renders a list (or a pos2tex document) as a PDF, and as
-   PNG images, with pdflatex, treating the document as untrusted.
+   PNG images, with pdflatex, treating the document as untrusted:
+   LaTeX runs in a bubblewrap sandbox.
 
 The filters read and write in large blocks, in constant memory.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -32,9 +33,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: the shared libraries of the programs, found by dpkg-shlibdeps.
 # pos2pdf needs bash and coreutils, which every Debian system has, and, to
-# render, TeX Live with the chess style and (for --png) poppler.
+# render, TeX Live with the chess style, (for --png) poppler, and bubblewrap
+# for its sandbox. These are recommended, not required: the filters, the
+# package's core, need none of them, and pos2pdf names the package of a
+# missing one. bubblewrap goes with TeX Live: wherever pos2pdf renders, it
+# runs LaTeX in the sandbox unless told --no-sandbox.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "texlive-latex-base, texlive-games, poppler-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "texlive-latex-base, texlive-games, poppler-utils, bubblewrap")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-files.cmake)
