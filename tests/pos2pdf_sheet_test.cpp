@@ -141,9 +141,9 @@ TEST(SheetCaptions, LongCommentCutAtACharacter) {
     comment += "\xc3\xa9 tail";
     const sheet_result r = run_sheet(std::string(start_field) + " w Pe2e4 " + comment + "\n");
     ASSERT_EQ(r.status, sheet::status_done);
-    const std::string body = body_of(r.document);
-    EXPECT_NE(body.find("a\\sheetdots{}\\sheetnewline{}e2"), std::string::npos);
-    EXPECT_EQ(body.find("\\'e"), std::string::npos);
+    EXPECT_EQ(body_of(r.document), std::string("\\sheetdiagram{w}{") + start_ranks + "}{" +
+                                       text_of(std::string(sheet::comment_limit - 1, 'a')) +
+                                       "\\sheetdots{}\\sheetnewline{}e2\\sheetto{}e4}\n");
 }
 
 TEST(SheetPuzzles, NumbersAndAnswers) {
@@ -155,7 +155,8 @@ TEST(SheetPuzzles, NumbersAndAnswers) {
     ASSERT_EQ(r.status, sheet::status_done);
     EXPECT_EQ(body_of(r.document), std::string("\\sheetdiagram{w}{") + start_ranks + "}{1. White to move}\n" +
                                        "\\sheetdiagram{b}{" + start_ranks + "}{2. Black to move}\n");
-    EXPECT_NE(r.document.find("\\end{sheet}\n\\sheetanswers\n\\end{document}\n"), std::string::npos);
+    const std::string end = "\\end{sheet}\n\\sheetanswers\n\\end{document}\n";
+    EXPECT_EQ(r.document.substr(r.document.size() - end.size()), end);
     EXPECT_EQ(r.answers, "\\sheetanswer{1. Qh7\\char35{}}\n\\sheetanswer{2. e7\\sheetto{}e5 (Saavedra: 1... e5)}\n");
 }
 
