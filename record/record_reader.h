@@ -205,16 +205,35 @@ public:
                 return read_result::found;
             }
         }
-        unsigned length = 0;
+        return read_token_runs(token, ignore_bytes);
+    }
+
+    // Reads the next move token as read_move_token(token) does, and hands
+    // its characters to `visit(bytes, n)`, a run of them at a time, in
+    // order; the bytes stay valid only during the call.
+    template <class Visitor>
+    read_result read_move_token(move_token& token, Visitor&& visit) {
+        token.kept = 0;
+        if (!skip_blanks()) return read_result::end_of_input;
+        return read_token_runs(token, visit);
+    }
+
+    // Consumes the rest of the line as skip_line_rest does, and hands the
+    // bytes before its line feed to `visit(bytes, n)`, a run of them at a
+    // time, in order; the bytes stay valid only during the call.
+    template <class Visitor>
+    void read_line_rest(Visitor&& visit) {
         for (;;) {
-            const unsigned char* p = next_;
-            const unsigned char* end = end_;
-            while (p != end && !is_blank(*p)) {
-                if (length < kept_token_bytes) token.kept |= std::uint64_t{*p} << (8 * length++);
-                ++p;
+            const auto n = static_cast<std::size_t>(end_ - next_);
+            if (const void* lf = std::memchr(next_, '\n', n)) {
+                const auto* at = static_cast<const unsigned char*>(lf);
+                if (at != next_) visit(next_, static_cast<std::size_t>(at - next_));
+                next_ = at + 1;
+                return;
             }
-            next_ = p;
-            if (p != end || !refill()) return read_result::found;
+            if (n != 0) visit(next_, n);
+            next_ = end_;
+            if (!refill()) return;
         }
     }
 
@@ -225,15 +244,7 @@ public:
             ++next_;
             return;
         }
-        for (;;) {
-            auto n = static_cast<std::size_t>(end_ - next_);
-            if (const void* lf = std::memchr(next_, '\n', n)) {
-                next_ = static_cast<const unsigned char*>(lf) + 1;
-                return;
-            }
-            next_ = end_;
-            if (!refill()) return;
-        }
+        read_line_rest(ignore_bytes);
     }
 
     // Board fields read completely so far.
@@ -363,6 +374,29 @@ private:
     static void take_rest(const unsigned char* p, const rest_marks& marks, unsigned char& side, move_token& token) {
         side = p[marks.side];
         token.kept = token_word(load_word(p + marks.token_begin), marks.token_end - marks.token_begin);
+    }
+
+    // A visitor of runs of bytes that does nothing with them.
+    static void ignore_bytes(const unsigned char*, std::size_t) {}
+
+    // The move token from next_, a non-blank character, as read_move_token
+    // reads it, token.kept cleared: its first kept_token_bytes characters
+    // kept, and every run of its characters handed to `visit`.
+    template <class Visitor>
+    read_result read_token_runs(move_token& token, Visitor&& visit) {
+        unsigned length = 0;
+        for (;;) {
+            const unsigned char* const start = next_;
+            const unsigned char* p = start;
+            const unsigned char* const end = end_;
+            while (p != end && !is_blank(*p)) {
+                if (length < kept_token_bytes) token.kept |= std::uint64_t{*p} << (8 * length++);
+                ++p;
+            }
+            next_ = p;
+            if (p != start) visit(start, static_cast<std::size_t>(p - start));
+            if (p != end || !refill()) return read_result::found;
+        }
     }
 
     // Leaves next_ at a non-blank character; false at the end of the input.

@@ -1,0 +1,576 @@
+#include "pos2pdf/sheet.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "pos2tex/board.h"
+#include "io/failure.h"
+#include "record/filter.h"
+#include "record/record_reader.h"
+
+namespace sheet {
+
+namespace {
+
+using io::output_buffer;
+using record::record_reader;
+
+constexpr char program_name[] = "pos2pdf-sheet";
+
+// ---- Text ----------------------------------------------------------------
+
+// The form of each ASCII byte: empty for one that prints as itself.
+constexpr std::array<std::string_view, 128> ascii_forms = [] {
+    std::array<std::string_view, 128> forms{};
+    for (int c = 0; c < 0x20; ++c) forms[c] = "\\sheetbad{}";
+    forms[0x7f] = "\\sheetbad{}";
+    // The roman font has no glyph for these, or another one: the
+    // typewriter font's.
+    forms['"'] = "\\sheetascii{34}";
+    forms['\''] = "\\sheetascii{13}";
+    forms['<'] = "\\sheetascii{60}";
+    forms['>'] = "\\sheetascii{62}";
+    forms['\\'] = "\\sheetascii{92}";
+    forms['^'] = "\\sheetascii{94}";
+    forms['_'] = "\\sheetascii{95}";
+    forms['`'] = "\\sheetascii{18}";
+    forms['{'] = "\\sheetascii{123}";
+    forms['|'] = "\\sheetascii{124}";
+    forms['}'] = "\\sheetascii{125}";
+    forms['~'] = "\\sheetascii{126}";
+    // The roman font's own, by number.
+    forms['#'] = "\\char35{}";
+    forms['$'] = "\\char36{}";
+    forms['%'] = "\\char37{}";
+    forms['&'] = "\\char38{}";
+    // Not joined with what follows into a ligature (-- ---, !` ?`).
+    forms['-'] = "-{}";
+    forms['!'] = "!{}";
+    forms['?'] = "?{}";
+    return forms;
+}();
+
+constexpr bool is_text_blank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The characters beyond ASCII that the fonts have, by code point.
+struct unicode_form {
+    char32_t code;
+    std::string_view form;
+};
+constexpr unicode_form unicode_forms[] = {
+    {0x00a0, "~"}, {0x00a1, "!`"}, {0x00a3, "{\\it\\$}"}, {0x00a7, "\\S{}"}, {0x00ac, "$\\neg$"},
+    {0x00ad, "\\-"}, {0x00b0, "$^\\circ$"}, {0x00b1, "$\\pm$"}, {0x00b2, "$^2$"}, {0x00b3, "$^3$"},
+    {0x00b5, "$\\mu$"}, {0x00b6, "\\P{}"}, {0x00b7, "$\\cdot$"}, {0x00b9, "$^1$"}, {0x00bf, "?`"},
+    {0x00c0, "\\`A"}, {0x00c1, "\\'A"}, {0x00c2, "\\^A"}, {0x00c3, "\\~A"}, {0x00c4, "\\\"A"},
+    {0x00c5, "\\AA{}"}, {0x00c6, "\\AE{}"}, {0x00c7, "\\c{C}"}, {0x00c8, "\\`E"}, {0x00c9, "\\'E"},
+    {0x00ca, "\\^E"}, {0x00cb, "\\\"E"}, {0x00cc, "\\`I"}, {0x00cd, "\\'I"}, {0x00ce, "\\^I"},
+    {0x00cf, "\\\"I"}, {0x00d1, "\\~N"}, {0x00d2, "\\`O"}, {0x00d3, "\\'O"}, {0x00d4, "\\^O"},
+    {0x00d5, "\\~O"}, {0x00d6, "\\\"O"}, {0x00d7, "$\\times$"}, {0x00d8, "\\O{}"}, {0x00d9, "\\`U"},
+    {0x00da, "\\'U"}, {0x00db, "\\^U"}, {0x00dc, "\\\"U"}, {0x00dd, "\\'Y"}, {0x00df, "\\ss{}"},
+    {0x00e0, "\\`a"}, {0x00e1, "\\'a"}, {0x00e2, "\\^a"}, {0x00e3, "\\~a"}, {0x00e4, "\\\"a"},
+    {0x00e5, "\\aa{}"}, {0x00e6, "\\ae{}"}, {0x00e7, "\\c{c}"}, {0x00e8, "\\`e"}, {0x00e9, "\\'e"},
+    {0x00ea, "\\^e"}, {0x00eb, "\\\"e"}, {0x00ec, "\\`\\i{}"}, {0x00ed, "\\'\\i{}"}, {0x00ee, "\\^\\i{}"},
+    {0x00ef, "\\\"\\i{}"}, {0x00f1, "\\~n"}, {0x00f2, "\\`o"}, {0x00f3, "\\'o"}, {0x00f4, "\\^o"},
+    {0x00f5, "\\~o"}, {0x00f6, "\\\"o"}, {0x00f7, "$\\div$"}, {0x00f8, "\\o{}"}, {0x00f9, "\\`u"},
+    {0x00fa, "\\'u"}, {0x00fb, "\\^u"}, {0x00fc, "\\\"u"}, {0x00fd, "\\'y"}, {0x00ff, "\\\"y"},
+    {0x0100, "\\=A"}, {0x0101, "\\=a"}, {0x0102, "\\u{A}"}, {0x0103, "\\u{a}"}, {0x0106, "\\'C"},
+    {0x0107, "\\'c"}, {0x0108, "\\^C"}, {0x0109, "\\^c"}, {0x010a, "\\.C"}, {0x010b, "\\.c"},
+    {0x010c, "\\v{C}"}, {0x010d, "\\v{c}"}, {0x010e, "\\v{D}"}, {0x010f, "\\v{d}"}, {0x0112, "\\=E"},
+    {0x0113, "\\=e"}, {0x0114, "\\u{E}"}, {0x0115, "\\u{e}"}, {0x0116, "\\.E"}, {0x0117, "\\.e"},
+    {0x011a, "\\v{E}"}, {0x011b, "\\v{e}"}, {0x011c, "\\^G"}, {0x011d, "\\^g"}, {0x011e, "\\u{G}"},
+    {0x011f, "\\u{g}"}, {0x0120, "\\.G"}, {0x0121, "\\.g"}, {0x0122, "\\c{G}"}, {0x0123, "\\c{g}"},
+    {0x0124, "\\^H"}, {0x0125, "\\^h"}, {0x0128, "\\~I"}, {0x0129, "\\~\\i{}"}, {0x012a, "\\=I"},
+    {0x012b, "\\=\\i{}"}, {0x012c, "\\u{I}"}, {0x012d, "\\u{\\i}"}, {0x0130, "\\.I"}, {0x0131, "\\i{}"},
+    {0x0134, "\\^J"}, {0x0135, "\\^\\j{}"}, {0x0136, "\\c{K}"}, {0x0137, "\\c{k}"}, {0x0139, "\\'L"},
+    {0x013a, "\\'l"}, {0x013b, "\\c{L}"}, {0x013c, "\\c{l}"}, {0x013d, "\\v{L}"}, {0x013e, "\\v{l}"},
+    {0x0141, "\\L{}"}, {0x0142, "\\l{}"}, {0x0143, "\\'N"}, {0x0144, "\\'n"}, {0x0145, "\\c{N}"},
+    {0x0146, "\\c{n}"}, {0x0147, "\\v{N}"}, {0x0148, "\\v{n}"}, {0x014c, "\\=O"}, {0x014d, "\\=o"},
+    {0x014e, "\\u{O}"}, {0x014f, "\\u{o}"}, {0x0150, "\\H{O}"}, {0x0151, "\\H{o}"}, {0x0152, "\\OE{}"},
+    {0x0153, "\\oe{}"}, {0x0154, "\\'R"}, {0x0155, "\\'r"}, {0x0156, "\\c{R}"}, {0x0157, "\\c{r}"},
+    {0x0158, "\\v{R}"}, {0x0159, "\\v{r}"}, {0x015a, "\\'S"}, {0x015b, "\\'s"}, {0x015c, "\\^S"},
+    {0x015d, "\\^s"}, {0x015e, "\\c{S}"}, {0x015f, "\\c{s}"}, {0x0160, "\\v{S}"}, {0x0161, "\\v{s}"},
+    {0x0162, "\\c{T}"}, {0x0163, "\\c{t}"}, {0x0164, "\\v{T}"}, {0x0165, "\\v{t}"}, {0x0168, "\\~U"},
+    {0x0169, "\\~u"}, {0x016a, "\\=U"}, {0x016b, "\\=u"}, {0x016c, "\\u{U}"}, {0x016d, "\\u{u}"},
+    {0x016e, "\\r{U}"}, {0x016f, "\\r{u}"}, {0x0170, "\\H{U}"}, {0x0171, "\\H{u}"}, {0x0174, "\\^W"},
+    {0x0175, "\\^w"}, {0x0176, "\\^Y"}, {0x0177, "\\^y"}, {0x0178, "\\\"Y"}, {0x0179, "\\'Z"},
+    {0x017a, "\\'z"}, {0x017b, "\\.Z"}, {0x017c, "\\.z"}, {0x017d, "\\v{Z}"}, {0x017e, "\\v{z}"},
+    {0x2010, "-{}"}, {0x2011, "-{}"}, {0x2013, "--{}"}, {0x2014, "---{}"}, {0x2018, "`{}"},
+    {0x2019, "'{}"}, {0x201c, "``{}"}, {0x201d, "''{}"}, {0x2020, "\\dag{}"}, {0x2021, "\\ddag{}"},
+    {0x2022, "$\\bullet$"}, {0x2026, "\\sheetdots{}"}, {0x2032, "$'$"}, {0x2212, "$-$"}, {0x221e, "$\\infty$"},
+    {0x2654, "\\sheetfig{K}"}, {0x2655, "\\sheetfig{Q}"}, {0x2656, "\\sheetfig{R}"},
+    {0x2657, "\\sheetfig{B}"}, {0x2658, "\\sheetfig{N}"}, {0x2659, "\\sheetfig{p}"},
+    {0x265a, "\\sheetfig{K}"}, {0x265b, "\\sheetfig{Q}"}, {0x265c, "\\sheetfig{R}"},
+    {0x265d, "\\sheetfig{B}"}, {0x265e, "\\sheetfig{N}"}, {0x265f, "\\sheetfig{p}"},
+};
+static_assert(std::is_sorted(std::begin(unicode_forms), std::end(unicode_forms),
+                             [](const unicode_form& a, const unicode_form& b) { return a.code < b.code; }));
+
+constexpr std::string_view replacement = "\\sheetbad{}";
+
+std::string_view form_of(char32_t code) {
+    const auto* end = std::end(unicode_forms);
+    const auto* at = std::lower_bound(std::begin(unicode_forms), end, code,
+                                      [](const unicode_form& f, char32_t c) { return f.code < c; });
+    return at != end && at->code == code ? at->form : replacement;
+}
+
+// The UTF-8 sequence at `p` (before `end`), whose first byte is not ASCII:
+// its code point and length, or, for an invalid one, 0 and the length of
+// its maximal invalid subpart (at least 1).
+struct decoded {
+    char32_t code;
+    std::size_t length;
+};
+decoded decode_utf8(const unsigned char* p, const unsigned char* end) {
+    const unsigned char lead = *p;
+    int more;
+    unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+    char32_t code;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        more = 1, code = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        more = 2, code = lead & 0x0f;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        more = 3, code = lead & 0x07;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    } else {
+        return {0, 1};
+    }
+    std::size_t length = 1;
+    for (int i = 0; i < more; ++i, low = 0x80, high = 0xbf) {
+        if (p + length == end || p[length] < low || p[length] > high) return {0, length};
+        code = (code << 6) | (p[length] & 0x3f);
+        ++length;
+    }
+    return {code, length};
+}
+
+// A word may break after any character past this many.
+constexpr int unbroken_word = 20;
+
+}  // namespace
+
+void write_text(output_buffer& out, const unsigned char* text, std::size_t n) {
+    const unsigned char* p = text;
+    const unsigned char* const end = text + n;
+    int word = 0;  // characters since the last blank
+    while (p != end) {
+        const unsigned char c = *p;
+        if (is_text_blank(c)) {
+            while (p != end && is_text_blank(*p)) ++p;
+            out.put(' ');
+            word = 0;
+            continue;
+        }
+        if (++word > unbroken_word) out.write("\\sheetbreak{}");
+        if (c < 0x80) {
+            const std::string_view form = ascii_forms[c];
+            if (form.empty()) {
+                out.put(c);
+            } else {
+                out.write(form.data(), form.size());
+            }
+            ++p;
+            continue;
+        }
+        const decoded d = decode_utf8(p, end);
+        const std::string_view form = d.code == 0 ? replacement : form_of(d.code);
+        out.write(form.data(), form.size());
+        p += d.length;
+    }
+}
+
+namespace {
+
+// ---- Records ---------------------------------------------------------------
+
+// A board as the sheet shows it: by square, a8 first and h1 last, the
+// piece's letter (uppercase White's, lowercase Black's) or '*' for an empty
+// square, which is how the style's \board takes a rank.
+using squares = std::array<unsigned char, 64>;
+
+squares squares_of(const pos2tex::board& b) {
+    squares s;
+    s.fill('*');
+    for (int kind = pos2tex::king; kind <= pos2tex::pawn; ++kind) {
+        for (std::uint64_t left = b.kind[kind]; left != 0; left &= left - 1) {
+            const int square = std::countr_zero(left);
+            const bool black = (b.black >> square) & 1;
+            const auto letter = static_cast<unsigned char>(pos2tex::code_letters[kind]);
+            s[square] = black ? letter : static_cast<unsigned char>(letter & ~0x20);
+        }
+    }
+    return s;
+}
+
+// A square named by a file and a rank character, as its index in `squares`,
+// or -1 when they name none.
+int square_index(unsigned char file, unsigned char rank) {
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return -1;
+    return ('8' - rank) * 8 + (file - 'a');
+}
+
+// The bytes kept of a piece of text of any length: the first `N`, and
+// whether there were more.
+template <std::size_t N>
+struct kept_text {
+    unsigned char bytes[N];
+    std::size_t size = 0;
+    bool cut = false;
+
+    void add(const unsigned char* p, std::size_t n) {
+        const std::size_t room = N - size;
+        const std::size_t step = n < room ? n : room;
+        std::memcpy(bytes + size, p, step);
+        size += step;
+        if (step < n) cut = true;
+    }
+    std::string_view view() const { return {reinterpret_cast<const char*>(bytes), size}; }
+};
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && is_text_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && is_text_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.size() <= 20 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A byte that SAN is written with.
+bool is_san_char(char c) {
+    return (c >= 'a' && c <= 'h') || (c >= '1' && c <= '8') || std::strchr("KQRBNOx=+#-", c) != nullptr;
+}
+
+// The comment pgn2pos writes after a record's token, "game G, N. SAN" or
+// "game G, N... SAN": its game number, and the move as the caption shows
+// it, "N. SAN" or "N... SAN".
+struct game_move {
+    std::string_view game;
+    std::string_view move;
+};
+bool read_game_move(std::string_view comment, game_move& out) {
+    constexpr std::string_view start = "game ";
+    if (comment.substr(0, start.size()) != start) return false;
+    comment.remove_prefix(start.size());
+    const std::size_t comma = comment.find(", ");
+    if (comma == std::string_view::npos || !all_digits(comment.substr(0, comma))) return false;
+    out.game = comment.substr(0, comma);
+    out.move = comment.substr(comma + 2);
+    const std::size_t dot = out.move.find('.');
+    if (dot == std::string_view::npos || !all_digits(out.move.substr(0, dot))) return false;
+    std::string_view rest = out.move.substr(dot);
+    if (rest.substr(0, 2) == ". ") {
+        rest.remove_prefix(2);
+    } else if (rest.substr(0, 4) == "... ") {
+        rest.remove_prefix(4);
+    } else {
+        return false;
+    }
+    return !rest.empty() && rest.size() <= 10 && std::all_of(rest.begin(), rest.end(), is_san_char);
+}
+
+// The SAN of a game move ("N. SAN"): what follows the number's dots and the
+// blank.
+std::string_view san_of(std::string_view move) { return move.substr(move.find(' ') + 1); }
+
+enum side : unsigned char { white = 'w', black = 'b' };
+
+// What the loop knows of one record.
+struct record_view {
+    const squares& board;
+    side to_move;
+    const record::squares& move;
+    std::string_view token;    // its first token_limit bytes
+    std::string_view comment;  // trimmed; its first comment_limit bytes
+    bool comment_cut;
+};
+
+// The side that makes the record's move: its side character's, or for any
+// other byte the colour of the piece on the from-square (White's when it
+// is empty or not a square).
+side side_of(unsigned char side_char, const squares& board, const record::squares& move) {
+    if (side_char == white || side_char == black) return static_cast<side>(side_char);
+    const int from = square_index(move[0], move[1]);
+    return from >= 0 && board[from] >= 'a' && board[from] <= 'z' ? black : white;
+}
+
+void write(output_buffer& out, std::string_view text) { write_text(out, reinterpret_cast<const unsigned char*>(text.data()), text.size()); }
+
+// The piece a promotion makes, from the token's text after its to-square
+// ('=' and a letter, or a letter): a queen when it names none.
+unsigned char promotion_letter(std::string_view token, const record::squares& move) {
+    const std::size_t to = token.find(std::string_view(reinterpret_cast<const char*>(move.data()) + 2, 2), 2);
+    std::string_view after = to == std::string_view::npos ? std::string_view() : token.substr(to + 2);
+    if (!after.empty() && after.front() == '=') after.remove_prefix(1);
+    if (!after.empty()) {
+        const char c = static_cast<char>(after.front() & ~0x20);
+        if (c == 'Q' || c == 'R' || c == 'B' || c == 'N') return static_cast<unsigned char>(c);
+    }
+    return 'Q';
+}
+
+// The move in the long form, for the side that makes it: Black's after an
+// ellipsis; the piece's letter (none for a pawn), the from-square, a dash
+// or a cross for a capture (a pawn's diagonal step to an empty square
+// included), the to-square, and a promotion's piece; castling as 0-0 or
+// 0-0-0. A move whose squares are not squares is shown as its four
+// characters.
+void write_long_move(output_buffer& out, const record_view& r, bool with_ellipsis) {
+    if (with_ellipsis && r.to_move == black) out.write("\\sheetblack{}");
+    const int from = square_index(r.move[0], r.move[1]);
+    const int to = square_index(r.move[2], r.move[3]);
+    if (from < 0 || to < 0) {
+        write_text(out, r.move.data(), r.move.size());
+        return;
+    }
+    const unsigned char piece = r.board[from];
+    const unsigned char kind = static_cast<unsigned char>(piece & ~0x20);  // uppercase; '*' becomes no letter
+    const bool home_king = (piece == 'K' && from == 60) || (piece == 'k' && from == 4);
+    if (home_king && (to == from + 2 || to == from - 2)) {
+        if (to > from) {
+            out.write("0--0");
+        } else {
+            out.write("0--0--0");
+        }
+        return;
+    }
+    if (kind == 'K' || kind == 'Q' || kind == 'R' || kind == 'B' || kind == 'N') out.put(kind);
+    out.write(reinterpret_cast<const char*>(r.move.data()), 2);
+    const bool takes = r.board[to] != '*' || (kind == 'P' && r.move[0] != r.move[2]);
+    if (takes) {
+        out.write("\\sheettakes{}");
+    } else {
+        out.write("\\sheetto{}");
+    }
+    out.write(reinterpret_cast<const char*>(r.move.data()) + 2, 2);
+    if ((piece == 'P' && r.move[3] == '8') || (piece == 'p' && r.move[3] == '1')) {
+        out.put(promotion_letter(r.token, r.move));
+    }
+}
+
+// The document's text before the first board and after the last.
+void write_preamble(output_buffer& out, const options& opts) {
+    out.write("\\documentclass{article}\n\\def\\SheetColumns{");
+    out.put(static_cast<unsigned char>('0' + opts.columns));
+    out.write("}\n\\def\\SheetPaper{");
+    if (opts.size == paper::letter) {
+        out.write("letter");
+    } else {
+        out.write("a4");
+    }
+    out.write("}\n\\def\\SheetCoordinates{");
+    if (opts.coordinates) {
+        out.write("yes");
+    } else {
+        out.write("no");
+    }
+    out.write("}\n\\usepackage{sheet}\n\\begin{document}\n\\begin{sheet}\n");
+}
+
+class program {
+public:
+    program(const options& opts, output_buffer& out, output_buffer& answers)
+        : opts_(opts), out_(out), answers_(answers) {}
+
+    void write(const record_view& r) {
+        game_move game;
+        const bool from_game = read_game_move(r.comment, game);
+        if (opts_.puzzles) {
+            write_puzzle(r, from_game ? &game : nullptr);
+            return;
+        }
+        // The sheet's start marks its first game; a heading each later one.
+        if (from_game && game.game != std::string_view(last_game_.bytes, last_game_.size)) {
+            if (last_game_.size != 0) {
+                out_.write("\\sheetgame{");
+                sheet::write(out_, game.game);
+                out_.write("}\n");
+            }
+            last_game_.size = game.game.size();
+            std::memcpy(last_game_.bytes, game.game.data(), game.game.size());
+        }
+        open_diagram(r);
+        if (from_game) {
+            sheet::write(out_, game.move);
+        } else {
+            write_comment(r);
+            write_long_move(out_, r, true);
+        }
+        out_.write("}\n");
+    }
+
+    // The end of the document, and whether there were answers.
+    void finish() {
+        out_.write("\\end{sheet}\n");
+        if (opts_.puzzles && puzzles_ > 0) out_.write("\\sheetanswers\n");
+        out_.write("\\end{document}\n");
+    }
+
+private:
+    // \sheetdiagram{SIDE}{RANKS}{ and the caption follows.
+    void open_diagram(const record_view& r) {
+        out_.write("\\sheetdiagram{");
+        out_.put(r.to_move);
+        out_.write("}{");
+        for (int rank = 0; rank < 8; ++rank) {
+            if (rank > 0) out_.put('/');
+            out_.write(reinterpret_cast<const char*>(r.board.data()) + 8 * rank, 8);
+        }
+        out_.write("}{");
+    }
+
+    void write_comment(const record_view& r) {
+        if (r.comment.empty()) return;
+        sheet::write(out_, r.comment);
+        if (r.comment_cut) out_.write("\\sheetdots{}");
+        out_.write("\\sheetnewline{}");
+    }
+
+    void write_puzzle(const record_view& r, const game_move* game) {
+        ++puzzles_;
+        open_diagram(r);
+        out_.write_decimal(puzzles_);
+        if (r.to_move == white) {
+            out_.write(". White to move}\n");
+        } else {
+            out_.write(". Black to move}\n");
+        }
+        // A person's comment may tell the answer: it comes with it.
+        answers_.write("\\sheetanswer{");
+        answers_.write_decimal(puzzles_);
+        answers_.write(". ");
+        if (game != nullptr) {
+            sheet::write(answers_, san_of(game->move));
+        } else {
+            write_long_move(answers_, r, false);
+            if (!r.comment.empty()) {
+                answers_.write(" (");
+                sheet::write(answers_, r.comment);
+                if (r.comment_cut) answers_.write("\\sheetdots{}");
+                answers_.put(')');
+            }
+        }
+        answers_.write("}\n");
+    }
+
+    const options& opts_;
+    output_buffer& out_;
+    output_buffer& answers_;
+    struct {
+        char bytes[20];
+        std::size_t size = 0;
+    } last_game_;
+    std::int64_t puzzles_ = 0;
+};
+
+enum class step { record, done, bad, failed };
+
+// Reads one record, or the end of the input: the board through pos2tex's
+// decoder, which takes what pos2tex takes.
+step read_record(record_reader& in, squares& board, unsigned char& side_char, record::move_token& token,
+                 kept_text<token_limit>& token_text, kept_text<comment_limit>& rest) {
+    pos2tex::board b;
+    pos2tex::clear(b);
+    pos2tex::field_decoder decoder{b};
+    switch (in.read_board_field([&](unsigned char c) { return decoder.add(c); })) {
+        case record::field_result::stopped: return step::bad;
+        case record::field_result::end_of_input: return in.read_error() != 0 ? step::failed : step::done;
+        case record::field_result::complete: break;
+    }
+    if (!decoder.describes_64_squares() || b.nul_squares != 0) return step::bad;
+    board = squares_of(b);
+    if (in.read_side_char(side_char) == record::read_result::end_of_input) {
+        return in.read_error() != 0 ? step::failed : step::bad;
+    }
+    token_text.size = 0;
+    const auto keep_token = [&](const unsigned char* p, std::size_t n) { token_text.add(p, n); };
+    if (in.read_move_token(token, keep_token) == record::read_result::end_of_input) {
+        return in.read_error() != 0 ? step::failed : step::bad;
+    }
+    rest.size = 0;
+    rest.cut = false;
+    in.read_line_rest([&](const unsigned char* p, std::size_t n) { rest.add(p, n); });
+    return in.read_error() != 0 ? step::failed : step::record;
+}
+
+// The comment of a rest of the line, cut at a character's start when it
+// was kept in part.
+std::string_view comment_of(const kept_text<comment_limit>& rest) {
+    std::string_view text = rest.view();
+    if (rest.cut) {
+        std::size_t size = text.size();
+        for (int back = 0; back < 3 && size > 0 && (static_cast<unsigned char>(text[size]) & 0xc0) == 0x80; ++back) {
+            --size;
+        }
+        text = text.substr(0, size);
+    }
+    return trim(text);
+}
+
+int convert(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
+            io::byte_sink diagnostics) {
+    write_preamble(out, opts);
+    program sheet(opts, out, answers);
+    squares board;
+    unsigned char side_char = 0;
+    record::move_token token;
+    kept_text<token_limit> token_text;
+    kept_text<comment_limit> rest;
+    for (;;) {
+        if (out.error() != 0 || answers.error() != 0) return status_io_failure;
+        switch (read_record(in, board, side_char, token, token_text, rest)) {
+            case step::record: break;
+            case step::done:
+                sheet.finish();
+                return status_done;
+            case step::failed: return status_io_failure;
+            case step::bad: {
+                // pos2tex's message tells what is wrong; this one where.
+                output_buffer message(diagnostics);
+                message.write(program_name);
+                message.write(": a bad record: line=");
+                message.write_decimal(in.record_number());
+                message.put('\n');
+                message.flush();
+                return status_bad_record;
+            }
+        }
+        const record::squares move = record::move_squares(token);
+        const record_view r{board, side_of(side_char, board, move), move, token_text.view(),
+                            comment_of(rest), rest.cut};
+        sheet.write(r);
+    }
+}
+
+}  // namespace
+
+int run(io::byte_source input, io::byte_sink document, io::byte_sink answers,
+        io::byte_sink diagnostics, const options& opts) {
+    record_reader in(input);
+    output_buffer out(document);
+    output_buffer answer_out(answers);
+    const int status = convert(in, out, answer_out, opts, diagnostics);
+    const int out_error = out.flush();
+    const int answers_error = answer_out.flush();
+    if (out_error != 0 || answers_error != 0) {
+        io::tell_failure(program_name, "write", out_error != 0 ? out_error : answers_error, diagnostics);
+        return status_io_failure;
+    }
+    if (status == status_io_failure && in.read_error() != 0) {
+        io::tell_failure(program_name, "read", in.read_error(), diagnostics);
+    }
+    return status;
+}
+
+}  // namespace sheet

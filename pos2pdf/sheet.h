@@ -1,0 +1,65 @@
+// The document of a diagram sheet: a list of position records to a LaTeX
+// document for pos2pdf's style sheet.sty, each board with its coordinates,
+// the mark of the side to move and its caption, taken from the record.
+//
+// A record of pgn2pos, whose line ends in "game G, N. SAN" (or "N... SAN"),
+// is captioned with the game's own move, "N. SAN", and a heading "Game G"
+// comes before the first board of each game. Any other record shows its
+// comment, if it has one, and then its move in the long form for the side
+// that makes it. With `puzzles`, each board is numbered and captioned with
+// the side to move instead, and the moves come after the last board.
+//
+// Nothing of a record ever becomes TeX: its text goes through write_text.
+#pragma once
+
+#include <cstddef>
+
+#include "io/byte_io.h"
+
+namespace sheet {
+
+enum class paper { a4, letter };
+
+struct options {
+    int columns = 2;  // 1 to 4
+    paper size = paper::a4;
+    bool coordinates = true;  // the files under each board and the ranks beside it
+    bool puzzles = false;     // numbered boards with the side to move; the moves after the last
+};
+
+enum exit_status : int {
+    status_done = 0,        // the input ended where a board field may end; the document is closed
+    status_bad_record = 1,  // a record pos2tex would stop at; said on diagnostics, the document left open
+    status_io_failure = 2,  // reading or writing failed; said on diagnostics
+};
+
+// The whole program over an input and three outputs: the document, the
+// answers (with `puzzles`, one paragraph a board, which the document reads
+// from the file answers.tex in its directory; nothing otherwise) and the
+// line on diagnostics for a bad record or a failed read or write. Returns
+// the exit status. Memory stays the same whatever the input's size: a
+// comment is kept up to comment_limit bytes, a move token up to token_limit.
+int run(io::byte_source input, io::byte_sink document, io::byte_sink answers,
+        io::byte_sink diagnostics, const options& opts);
+
+// The bytes of a comment that are shown; a longer one is cut there, at a
+// character's start, and ends in an ellipsis.
+inline constexpr std::size_t comment_limit = 1023;
+// The bytes of a move token that are kept: the squares and a promotion's
+// piece after them.
+inline constexpr std::size_t token_limit = 16;
+
+// Writes `n` bytes of text as TeX that prints each of them as itself:
+// every byte, or UTF-8 character, through one fixed table of safe forms.
+// Printable ASCII prints as the same character (those that the roman font
+// lacks or that TeX would join into a ligature in other forms); runs of
+// blanks are one space; a character of the table beyond ASCII (accented
+// Latin letters, dashes, quotes, chess figurines) as that character; any
+// other character, a control byte, and a byte that is not part of a valid
+// UTF-8 sequence (one for each maximal invalid subsequence) as the
+// replacement mark \sheetbad. A long word may break after any character
+// past its 20th. Nothing else is ever written: no byte of the text reaches
+// TeX as a command, a brace, a math shift or a parameter.
+void write_text(io::output_buffer& out, const unsigned char* text, std::size_t n);
+
+}  // namespace sheet

@@ -1,0 +1,75 @@
+// pos2pdf-sheet: the document step of pos2pdf, run by it (see sheet.h).
+//
+//   pos2pdf-sheet [--columns=N] [--paper=a4|letter] [--no-coordinates]
+//                 [--puzzles --answers=FILE]
+//
+// Reads records on standard input, writes the document on standard output
+// and, with --puzzles, the answers to FILE. Exit status: sheet.h's, and 2
+// for wrong usage or an answers file that cannot be opened.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "pos2pdf/sheet.h"
+#include "io/failure.h"
+#include "record/filter.h"
+
+namespace {
+
+// One line on standard error: the program's name, `what` and `argument`.
+int usage(std::string_view what, std::string_view argument) {
+    int err = 2;
+    io::output_buffer line(io::fd_sink(&err));
+    line.write("pos2pdf-sheet: ");
+    line.write(what.data(), what.size());
+    line.write(argument.data(), argument.size());
+    line.put('\n');
+    line.flush();
+    return sheet::status_io_failure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sheet::options opts;
+    const char* answers_name = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() == 11 && arg.substr(0, 10) == "--columns=" && arg[10] >= '1' && arg[10] <= '4') {
+            opts.columns = arg[10] - '0';
+        } else if (arg == "--paper=a4") {
+            opts.size = sheet::paper::a4;
+        } else if (arg == "--paper=letter") {
+            opts.size = sheet::paper::letter;
+        } else if (arg == "--no-coordinates") {
+            opts.coordinates = false;
+        } else if (arg == "--puzzles") {
+            opts.puzzles = true;
+        } else if (arg.substr(0, 10) == "--answers=" && arg.size() > 10) {
+            answers_name = argv[i] + 10;
+        } else {
+            return usage("unknown argument: ", arg);
+        }
+    }
+    if (opts.puzzles && answers_name == nullptr) return usage("--puzzles needs --answers=FILE", "");
+    int answers_fd = -1;
+    if (answers_name != nullptr) {
+        answers_fd = open(answers_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (answers_fd < 0) {
+            int err = 2;
+            io::tell_failure("pos2pdf-sheet", "answers file", errno, io::fd_sink(&err));
+            return sheet::status_io_failure;
+        }
+    }
+    int in = 0, out = 1, err = 2;
+    const int status = sheet::run(io::fd_source(&in), io::fd_sink(&out), io::fd_sink(&answers_fd),
+                                  io::fd_sink(&err), opts);
+    if (answers_fd >= 0 && close(answers_fd) != 0 && status == sheet::status_done) {
+        io::tell_failure("pos2pdf-sheet", "write", errno, io::fd_sink(&err));
+        return sheet::status_io_failure;
+    }
+    return status;
+}
