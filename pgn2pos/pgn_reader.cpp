@@ -74,6 +74,15 @@ std::string_view after_move_number(std::string_view t) {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// The bits set in a mask of a few bits (the line ends in 16 bytes of a
+// comment, mostly none), without the library call that std::popcount is
+// on a processor of the baseline.
+unsigned bits_in(unsigned mask) {
+    unsigned n = 0;
+    for (; mask != 0; mask &= mask - 1) ++n;
+    return n;
+}
+
 }  // namespace
 
 bool pgn_reader::refill() {
@@ -103,11 +112,24 @@ void pgn_reader::carriage_return(std::size_t at) {
     }
 }
 
+// Mostly a single space stands between two tokens: passed over here, and
+// anything else left to skip_line_ends.
+[[gnu::always_inline]] inline void pgn_reader::skip_blanks() {
+    std::size_t at = pos_;
+    while (at < end_ && buffer_[at] == ' ') ++at;
+    if (at != pos_) {
+        at_line_start_ = false;
+        pos_ = at;
+    }
+    if (at < end_ && byte_classes.of[buffer_[at]] != blank_byte) return;
+    skip_line_ends();
+}
+
 // Spaces and line ends between tokens, the most common bytes, are passed
 // over in the buffer without a call each. (Kept in locals, since every
 // store to the reader's members could otherwise change its buffer for the
 // compiler.)
-void pgn_reader::skip_blanks() {
+void pgn_reader::skip_line_ends() {
     for (;;) {
         std::size_t at = pos_;
         std::uint64_t lines = 0;
@@ -168,11 +190,11 @@ bool pgn_reader::skip_comment() {
                 if (closes != 0) {
                     const int at = std::countr_zero(closes);
                     const unsigned before = (1u << at) - 1;
-                    line_ += static_cast<unsigned>(std::popcount(feeds & before) + std::popcount(returns & before));
+                    line_ += bits_in((feeds | returns) & before);
                     pos_ += static_cast<std::size_t>(at) + 1;
                     return true;
                 }
-                line_ += static_cast<unsigned>(std::popcount(feeds) + std::popcount(returns));
+                line_ += bits_in(feeds | returns);
                 pos_ += 16;
             }
         }
@@ -452,7 +474,7 @@ bool pgn_reader::holds_name(std::string_view name) const {
     return false;
 }
 
-bool pgn_reader::begins_game(found what, const event& e, bool bracket, bool after_blank) {
+[[gnu::always_inline]] inline bool pgn_reader::begins_game(found what, const event& e, bool bracket, bool after_blank) {
     switch (state_) {
     case state::between_games:
         return true;
@@ -465,7 +487,7 @@ bool pgn_reader::begins_game(found what, const event& e, bool bracket, bool afte
     return false;
 }
 
-void pgn_reader::note(found what, const event& e) {
+[[gnu::always_inline]] inline void pgn_reader::note(found what, const event& e) {
     if (what == found::number) {
         state_ = state::movetext;
         return;

@@ -137,6 +137,7 @@ private:
     // The steps of next_event: blanks and line ends; a delimiter and what
     // it opens; a token.
     void skip_blanks();
+    void skip_line_ends();
     found delimiter(unsigned char c, event& out);
     found token(event& out);
 
