@@ -534,11 +534,13 @@ void pgn_reader::enter_game(found what, const event& first, const place& at, eve
     out = make(event_kind::game_start, at.line);
 }
 
-event pgn_reader::next_event() {
-    event e;
+void pgn_reader::next_event(event& e) {
     for (;;) {
         skip_blanks();
-        if (pos_ == end_) return make(event_kind::end_of_input, line_);
+        if (pos_ == end_) {
+            e = make(event_kind::end_of_input, line_);
+            return;
+        }
         const unsigned char c = buffer_[pos_];
         const place at{offset(), line_, at_line_start_};
         const bool after_blank = blank_line_;
@@ -556,12 +558,12 @@ event pgn_reader::next_event() {
         }
         if (what == found::nothing) continue;
         if (begins_game(what, e, c == '[', after_blank)) {
-            event start;
-            enter_game(what, e, at, start);
-            return start;
+            const event first = e;
+            enter_game(what, first, at, e);
+            return;
         }
         note(what, e);
-        if (what == found::event) return e;
+        if (what == found::event) return;
     }
 }
 

@@ -89,12 +89,16 @@ public:
 
     // The next event. A UTF-8 byte order mark before a token is skipped.
     event next() {
+        // Made in place, in the caller's event: one copied through the
+        // stack piece by piece costs more than the step that read it.
+        event e;
         if (held_ready_) {
             held_ready_ = false;
-            return held_;
+            e = held_;
+        } else {
+            next_event(e);
+            if (read_error_ != 0) [[unlikely]] e = after_read_failure();
         }
-        event e = next_event();
-        if (read_error_ != 0) [[unlikely]] e = after_read_failure();
         return e;
     }
 
@@ -114,7 +118,7 @@ private:
         return event{kind, line, name, text, truncated};
     }
 
-    event next_event();
+    void next_event(event& out);
     // Whatever a failed read broke off is not given out as if it were whole:
     // read_failed once, then end_of_input.
     event after_read_failure() {
