@@ -1,5 +1,7 @@
 #include "pgn2pos/pgn_reader.h"
 
+#include "pgn2pos/pgn_bytes.h"
+
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -27,8 +29,8 @@ struct class_table {
 
 constexpr class_table byte_classes = [] {
     class_table t;
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t.of[c] = blank_byte;
-    for (unsigned char c : {'{', '}', '(', ')', '[', ']', ';', '$'}) t.of[c] = delimiter_byte;
+    for (unsigned char c : blank_bytes_of_pgn) t.of[c] = blank_byte;
+    for (unsigned char c : delimiter_bytes_of_pgn) t.of[c] = delimiter_byte;
     for (unsigned char c : {'!', '?', '+', '-', '=', '/', '~'}) t.glyph[c] = true;
     for (unsigned char c : {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'K', 'Q', 'R', 'B', 'N', 'O', 'P'}) {
         t.move_start[c] = true;
@@ -369,6 +371,18 @@ event pgn_reader::read_tag(std::uint64_t line) {
 // Reads a token of movetext and says what it is.
 pgn_reader::found pgn_reader::token(event& out) {
     const std::uint64_t line = line_;
+#if defined(PGN_HAS_TOKEN_ENDS_16)
+    // Most tokens are shorter than 16 bytes: their end found at once, with
+    // no branch on each byte.
+    if (end_ - pos_ >= 16) {
+        if (const unsigned ends = token_ends_16(buffer_ + pos_); ends != 0) {
+            const auto length = static_cast<std::size_t>(std::countr_zero(ends));
+            const std::string_view t(reinterpret_cast<const char*>(buffer_ + pos_), length);
+            pos_ += length;
+            return classify_token(t, line, false, out);
+        }
+    }
+#endif
     // Most tokens lie whole in the buffer, short of its end: taken at once.
     {
         std::size_t end = pos_;

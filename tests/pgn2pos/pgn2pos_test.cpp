@@ -4,10 +4,13 @@
 // 1, 2, 3 and 7 bytes, which must give the same result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pgn2pos/pgn2pos.h"
+#include "pgn2pos/pgn_bytes.h"
 #include "tests/support/record_check.h"
 #include "tests/support/run_filter.h"
 
@@ -66,6 +69,11 @@ void check_case(const run_case& c, testing_support::filter_loop loop = run_all_m
 }
 
 filter_result ok(std::string out) { return {0, std::move(out), ""}; }
+
+// 1 for a byte that ends a token of movetext: a blank or a delimiter.
+unsigned ends_token_expected(unsigned char c) {
+    return std::string_view(" \t\n\v\f\r{}()[];$").find(static_cast<char>(c)) != std::string_view::npos;
+}
 
 const std::string after_e4_fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 
@@ -348,5 +356,24 @@ TEST(Pgn2posFailures, ReadAndWriteErrorsEndTheRunWithStatus2) {
     const filter_result both = run_filter(run_all_moves, chunked_input{"1. e4 Nf3"}, string_output{"", 0});
     EXPECT_EQ(both.status, 2);
 }
+
+#if defined(PGN_HAS_TOKEN_ENDS_16)
+// Sixteen bytes at a time find the bytes that end a token as the rule does:
+// every byte value at every place among token bytes, and sixteen alike.
+TEST(Pgn2posBytes, TokenEndsSixteenAtATimeAgreeWithTheRule) {
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        const unsigned one = ends_token_expected(byte);
+        unsigned char block[16];
+        for (int at = 0; at < 16; ++at) {
+            std::fill(std::begin(block), std::end(block), 'a');
+            block[at] = byte;
+            EXPECT_EQ(pgn2pos::token_ends_16(block), one << at) << "byte " << c << " at " << at;
+        }
+        std::fill(std::begin(block), std::end(block), byte);
+        EXPECT_EQ(pgn2pos::token_ends_16(block), one * 0xffffu) << "byte " << c;
+    }
+}
+#endif
 
 }  // namespace
