@@ -199,6 +199,20 @@ TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
     for (const run_case& c : cases) check_case(c);
 }
 
+// Move numbers of one digit to six, across 10,000 and 100,000.
+TEST(Pgn2posRecords, MoveNumbersOfAnyLength) {
+    check_case({"from 9999 to 10001",
+                "[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 9999\"]\n\n9999. Kd2 Kd7 10000. Ke3 Ke6 10001. Kf4 *\n",
+                ok("4k3/8/8/8/8/8/8/4K3/ w Ke1d2 game 1, 9999. Kd2\n"
+                   "4k3/8/8/8/8/8/3K4/8/ b Ke8d7 game 1, 9999... Kd7\n"
+                   "8/3k4/8/8/8/8/3K4/8/ w Kd2e3 game 1, 10000. Ke3\n"
+                   "8/3k4/8/8/8/4K3/8/8/ b Kd7e6 game 1, 10000... Ke6\n"
+                   "8/8/4k3/8/8/4K3/8/8/ w Ke3f4 game 1, 10001. Kf4\n")});
+    check_case({"from 99999 to 100000", "[FEN \"4k3/8/8/8/8/8/8/4K3 b - - 0 99999\"]\n\n99999... Kd7 100000. Kd2 *\n",
+                ok("4k3/8/8/8/8/8/8/4K3/ b Ke8d7 game 1, 99999... Kd7\n"
+                   "8/3k4/8/8/8/8/8/4K3/ w Ke1d2 game 1, 100000. Kd2\n")});
+}
+
 // Where a game begins and ends, and the game numbers after it; with
 // --first too.
 TEST(Pgn2posGames, WhereAGameBegins) {
@@ -312,6 +326,11 @@ TEST(Pgn2posFen, LinesOfFenUciSanAndGame) {
             "8/8/8/8/k2Pp2R/8/8/4K3 b - - 0 1\ta4b5\tKb5\t1\n"
             "8/8/8/1k6/3Pp2R/8/8/4K3 w - - 1 2\te1e2\tKe2\t1\n"),
          },
+        {"move numbers across 10,000",
+         "[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 9999\"]\n\n9999. Kd2 Kd7 10000. Ke3",
+         ok("4k3/8/8/8/8/8/8/4K3 w - - 0 9999\te1d2\tKd2\t1\n"
+            "4k3/8/8/8/8/8/3K4/8 b - - 1 9999\te8d7\tKd7\t1\n"
+            "8/3k4/8/8/8/8/3K4/8 w - - 2 10000\td2e3\tKe3\t1\n")},
         {"a promotion in lowercase", "[FEN \"4k3/P7/8/8/8/8/8/4K3 w - - 0 1\"]\n1. a8=Q+",
          ok("4k3/P7/8/8/8/8/8/4K3 w - - 0 1\ta7a8q\ta8=Q+\t1\n")},
         {"a pass", "1. e4 -- 2. d4", ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t1\n"
