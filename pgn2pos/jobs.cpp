@@ -417,7 +417,8 @@ private:
     bool hand_out(std::size_t from, std::size_t to, const place& at, std::uint64_t games_before, int read_error);
     // Reads into the batch until it holds `want` bytes or the input ends.
     void fill(std::size_t want);
-    // The true game starts of the batch, merged from its `count` scans.
+    // The true game starts of the batch: those known from the batch before
+    // it, then those of its `count` scans, merged.
     std::size_t merge(std::size_t count);
 
     shared& s_;
@@ -430,6 +431,10 @@ private:
     bool ended_ = false;
     int read_error_ = 0;
     bytes merged_;            // places
+    // The true game starts known in the batch's front (after its last cut,
+    // the first of them the batch's own start), found by the scans of the
+    // batch before: this batch is scanned from the last of them on.
+    bytes known_;
 };
 
 part* splitter::slot(std::size_t number) {
@@ -482,8 +487,11 @@ void splitter::fill(std::size_t want) {
 
 std::size_t splitter::merge(std::size_t count) {
     merged_.clear();
+    merged_.append(known_.data, known_.size);
+    // The first scan began at the last start known, and lists it first.
     const scan_task& first = pool_.tasks[0];
-    merged_.append(first.found.data, first.found.size);
+    const std::size_t repeated = known_.size > 0 && first.found.size > 0 ? sizeof(place) : 0;
+    merged_.append(first.found.data + repeated, first.found.size - repeated);
     for (std::size_t i = 1; i < count; ++i) {
         const scan_task& t = pool_.tasks[i];
         auto* known = reinterpret_cast<place*>(merged_.data);
@@ -525,23 +533,27 @@ part* splitter::run() {
     const std::size_t stretch = sizes_.part > 0 ? sizes_.part : 1;
     for (;;) {
         fill(batch_.size + (stretches_ * stretch > sizes_.batch ? stretches_ * stretch : sizes_.batch));
-        if (batch_.failed || merged_.failed) {
+        if (batch_.failed || merged_.failed || known_.failed) {
             pthread_mutex_lock(&s_.lock);
             s_.out_of_memory = true;
             s_.stop = true;
             pthread_mutex_unlock(&s_.lock);
             break;
         }
-        // The batch's stretches, scanned at once.
-        const std::size_t count = batch_.size / stretch + 1 < stretches_ ? batch_.size / stretch + 1 : stretches_;
+        // The batch's stretches from the last start known, scanned at once.
+        const place scan_from =
+            known_.size > 0 ? reinterpret_cast<const place*>(known_.data)[known_.size / sizeof(place) - 1] : start;
+        const auto scan_at = static_cast<std::size_t>(scan_from.offset - start.offset);
+        const std::size_t scan_size = batch_.size - scan_at;
+        const std::size_t count = scan_size / stretch + 1 < stretches_ ? scan_size / stretch + 1 : stretches_;
         pthread_mutex_lock(&pool_.lock);
         for (std::size_t i = 0; i < count; ++i) {
             scan_task& t = pool_.tasks[i];
-            const std::size_t from = i * batch_.size / count;
+            const std::size_t from = scan_at + i * scan_size / count;
             t.data = batch_.data + from;
             t.size = batch_.size - from;
-            t.from = i == 0 ? start : place{start.offset + from, 1, false};
-            t.end = start.offset + (i + 1) * batch_.size / count;
+            t.from = i == 0 ? scan_from : place{start.offset + from, 1, false};
+            t.end = start.offset + scan_at + (i + 1) * scan_size / count;
         }
         pool_.count = count;
         pool_.next = 0;
@@ -557,6 +569,7 @@ part* splitter::run() {
         const std::size_t starts = merge(count);
         const auto* at = reinterpret_cast<const place*>(merged_.data);
         std::size_t cut = 0;  // in the batch
+        std::size_t cut_index = 0;  // of the first start at or after the cut
         std::uint64_t cut_games = games_before;
         place cut_place = start;
         bool stopped = false;
@@ -565,6 +578,7 @@ part* splitter::run() {
             if (offset - cut < stretch || offset >= batch_.size) continue;
             stopped = !hand_out(cut, offset, cut_place, cut_games, 0);
             cut = offset;
+            cut_index = i;
             cut_place = at[i];
             // The games before this one: those before the batch and the
             // starts listed before it (the first of them the batch's own
@@ -576,7 +590,9 @@ part* splitter::run() {
             hand_out(cut, batch_.size, cut_place, cut_games, read_error_);
             break;
         }
-        // The rest, moved to the batch's front.
+        // The rest, moved to the batch's front, with the starts known in it.
+        known_.clear();
+        known_.append(merged_.data + cut_index * sizeof(place), (starts - cut_index) * sizeof(place));
         std::memmove(batch_.data, batch_.data + cut, batch_.size - cut);
         batch_.size -= cut;
         start = cut_place;
@@ -599,6 +615,7 @@ part* splitter::run() {
     }
     batch_.release();
     merged_.release();
+    known_.release();
     std::free(reader_memory);
     return left;
 }
