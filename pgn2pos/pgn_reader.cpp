@@ -25,6 +25,7 @@ struct class_table {
     bool glyph[256] = {};
     bool move_start[256] = {};      // a token beginning so is a move
     bool ends_value_run[256] = {};  // a quote, a backslash, a line end
+    bool in_variation[256] = {};    // means something inside a variation
 };
 
 constexpr class_table byte_classes = [] {
@@ -36,6 +37,7 @@ constexpr class_table byte_classes = [] {
         t.move_start[c] = true;
     }
     for (unsigned char c : {'"', '\\', '\n', '\r'}) t.ends_value_run[c] = true;
+    for (unsigned char c : {'\n', '\r', '%', ';', '{', '(', ')', '['}) t.in_variation[c] = true;
     return t;
 }();
 
@@ -242,6 +244,13 @@ void pgn_reader::skip_line() {
 bool pgn_reader::skip_variation(std::uint64_t& line, event_kind& fault) {
     std::uint64_t depth = 1;
     for (;;) {
+        // The bytes that mean nothing here, passed over in the buffer.
+        std::size_t at = pos_;
+        while (at < end_ && !byte_classes.in_variation[buffer_[at]]) ++at;
+        if (at != pos_) {
+            at_line_start_ = false;
+            pos_ = at;
+        }
         const int c = get();
         const bool line_start = at_line_start_;
         at_line_start_ = false;
