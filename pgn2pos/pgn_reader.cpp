@@ -440,11 +440,13 @@ pgn_reader::found pgn_reader::classify_token(std::string_view t, std::uint64_t l
         return found::event;
     }
     if (t.empty()) return found::nothing;
-    if (t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*") {
+    // (A move number first: no result is one, nor has one taken off its
+    // front, having no dot.)
+    if (move.empty()) return found::number;
+    if (move.size() == t.size() && (t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*")) {
         out = make(event_kind::result, line);
         return found::event;
     }
-    if (move.empty()) return found::number;
     if (is_annotation(move)) return found::nothing;
     out = make(event_kind::move, line, {}, move);
     return found::event;
