@@ -345,7 +345,7 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
             }
             break;
         default:
-            from = piece_attacks(kind, to, occupied) & pieces;
+            from = attackers_of_kind(kind, to, occupied, pieces);
             break;
     }
     const bool en_passant = kind == pawn && to == pos.en_passant;
@@ -388,29 +388,6 @@ int count_moves(const position& pos) {
     return c.count;
 }
 
-namespace {
-
-// The squares that a piece of each colour and kind on each square would
-// attack on an empty board: where a king must stand to be in check from
-// it. None for a king, which gives no check.
-constexpr auto checking_reach = [] {
-    struct table {
-        bitboard of[2][8][64];
-    } t{};
-    for (int c = white; c <= black; ++c) {
-        for (int sq = 0; sq < 64; ++sq) {
-            t.of[c][pawn][sq] = tables.pawn[c][sq];
-            t.of[c][knight][sq] = tables.knight[sq];
-            t.of[c][bishop][sq] = tables.bishop_reach[sq];
-            t.of[c][rook][sq] = tables.rook_reach[sq];
-            t.of[c][queen][sq] = tables.bishop_reach[sq] | tables.rook_reach[sq];
-        }
-    }
-    return t;
-}();
-
-}  // namespace
-
 bool gives_check(const position& pos, const move& m) {
     const color us = pos.side;
     const int k = king_square(pos, static_cast<color>(us ^ 1));
@@ -435,7 +412,7 @@ bool gives_check(const position& pos, const move& m) {
         return (reach & their_king) && !(tables.between[sq][k] & occupied);
     };
     if (rook_to >= 0 && sees_king(rook_to, tables.rook_reach[rook_to])) return true;
-    if (sees_king(m.to, checking_reach.of[us][placed][m.to])) return true;
+    if (sees_king(m.to, piece_reach.of[us][placed][m.to])) return true;
     // Discovered, by a slider that stayed where it was and now sees the king.
     // A plain move can open a line only by leaving a square on one through
     // the king; en passant (which takes a second piece away) and castling

@@ -235,8 +235,8 @@ std::size_t write_san(const position& pos, const move& m, char* out) {
     move_list rivals;
     rivals.count = 0;
     if (m.kind != pawn && m.kind != king &&
-        (board::piece_attacks(m.kind, m.to, pos.by_color[white] | pos.by_color[black]) &
-         pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
+        board::attackers_of_kind(m.kind, m.to, pos.by_color[white] | pos.by_color[black],
+                                 pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
         rivals.count = board::generate_moves_to(pos, rivals.moves, m.to, m.kind);
     }
     char* p = write_move_letters(m, rivals.moves, rivals.count, out);
