@@ -132,12 +132,15 @@ bool en_passant_allowed(const position& pos, int from, int to) {
     return !attackers(pos, king_square(pos, us), after, them, ~bit(taken));
 }
 
-square en_passant_square(const position& pos, int passed) {
+void set_en_passant_square(position& pos, int passed) {
+    pos.en_passant = no_square;
     const bitboard takers = tables.pawn[pos.side ^ 1][passed] & pos.by_color[pos.side] & pos.by_kind[pawn];
     for (bitboard t = takers; t; drop_lowest(t)) {
-        if (en_passant_allowed(pos, lowest_square(t), passed)) return static_cast<square>(passed);
+        if (en_passant_allowed(pos, lowest_square(t), passed)) {
+            pos.en_passant = static_cast<square>(passed);
+            return;
+        }
     }
-    return no_square;
 }
 
 namespace {
