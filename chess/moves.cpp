@@ -391,44 +391,62 @@ int count_moves(const position& pos) {
     return c.count;
 }
 
-bool gives_check(const position& pos, const move& m) {
-    const color us = pos.side;
-    const int k = king_square(pos, static_cast<color>(us ^ 1));
-    const bitboard their_king = bit(k);
-    // The board after the move: the piece gone from `from` and on `to`, the
-    // pawn taken en passant gone, the castling rook moved.
-    bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
-    bitboard movers = bit(m.from) | bit(m.to);
-    if (m.en_passant) occupied ^= bit(m.to ^ 8);
-    int rook_to = -1;
-    if (m.castling) {
-        const castling_rule& c = castling_rule_of(m);
-        rook_to = c.rook_to;
-        occupied ^= bit(c.rook_from) | bit(c.rook_to);
-        movers |= bit(c.rook_from) | bit(c.rook_to);
-    }
-    // Directly, by the piece moved (or the rook castled): the king within
-    // the piece's reach on an empty board, and nothing between them (there
-    // is never anything between for a pawn's or a knight's step).
-    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
-    auto sees_king = [&](int sq, bitboard reach) {
-        return (reach & their_king) && !(tables.between[sq][k] & occupied);
-    };
-    if (rook_to >= 0 && sees_king(rook_to, tables.rook_reach[rook_to])) return true;
-    if (sees_king(m.to, piece_reach.of[us][placed][m.to])) return true;
-    // Discovered, by a slider that stayed where it was and now sees the king.
-    // A plain move can open a line only by leaving a square on one through
-    // the king; en passant (which takes a second piece away) and castling
-    // (which moves two) always take the whole look.
-    const bitboard lines = tables.bishop_reach[k] | tables.rook_reach[k];
-    if (!(lines & bit(m.from)) && !m.en_passant && !m.castling) return false;
-    const bitboard own = pos.by_color[us] & ~movers;
+namespace {
+
+// Whether a piece of the side to move on `sq`, whose reach on an empty board
+// is `reach`, attacks the other king on `k` with the board occupied as
+// `occupied`: the king within the reach, and nothing between them (there is
+// never anything between for a pawn's or a knight's step).
+inline bool sees_king(int sq, bitboard reach, int k, bitboard occupied) {
+    return (reach & bit(k)) && !(tables.between[sq][k] & occupied);
+}
+
+// Whether a slider of the side to move, other than the `movers`, sees the
+// other king on `k` with the board occupied as `occupied`.
+inline bool slider_sees_king(const position& pos, int k, bitboard movers, bitboard occupied) {
+    const bitboard own = pos.by_color[pos.side] & ~movers;
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
     const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
     for (bitboard s = diagonal | straight; s; drop_lowest(s)) {
         if (!(tables.between[k][lowest_square(s)] & occupied)) return true;
     }
     return false;
+}
+
+// gives_check for castling and en passant, which always take the whole
+// look for a discovered check: castling moves two pieces, en passant takes a
+// second one away. (Apart, so that the plain moves' test stays small.)
+__attribute__((noinline)) bool special_move_gives_check(const position& pos, const move& m, int k) {
+    // The board after the move: the king or pawn gone from `from` and on
+    // `to`, the pawn taken en passant gone, the castling rook moved.
+    bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    bitboard movers = bit(m.from) | bit(m.to);
+    if (m.en_passant) {
+        occupied ^= bit(m.to ^ 8);
+    } else {
+        const castling_rule& c = castling_rule_of(m);
+        occupied ^= bit(c.rook_from) | bit(c.rook_to);
+        movers |= bit(c.rook_from) | bit(c.rook_to);
+        if (sees_king(c.rook_to, tables.rook_reach[c.rook_to], k, occupied)) return true;
+    }
+    if (sees_king(m.to, piece_reach.of[pos.side][m.kind][m.to], k, occupied)) return true;
+    return slider_sees_king(pos, k, movers, occupied);
+}
+
+}  // namespace
+
+bool gives_check(const position& pos, const move& m) {
+    const int k = king_square(pos, static_cast<color>(pos.side ^ 1));
+    if (m.castling || m.en_passant) return special_move_gives_check(pos, m, k);
+    // Directly, by the piece moved, on the board after the move.
+    const bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
+    if (sees_king(m.to, piece_reach.of[pos.side][placed][m.to], k, occupied)) return true;
+    // Discovered, by a slider that stayed where it was and now sees the
+    // king: a plain move can open a line only by leaving a square on one
+    // through the king.
+    if (!(piece_reach.of[white][queen][k] & bit(m.from))) return false;
+    return slider_sees_king(pos, k, bit(m.from) | bit(m.to), occupied);
 }
 
 bool has_legal_move(const position& pos) {
