@@ -130,6 +130,14 @@ bool matches(const move_pattern& p, const move& m) {
     return true;
 }
 
+// Whether the pattern names every move of its kind to its square: a
+// knight's, bishop's, rook's or queen's move that says nothing more (no
+// part of the from-square, no promotion, no en passant), as matches sees it.
+bool names_every_move_to(const move_pattern& p) {
+    return p.kind >= knight && p.kind <= queen && p.from_file < 0 && p.from_rank < 0 && p.promotion == no_kind &&
+           !p.en_passant;
+}
+
 // The one move of `moves` (count of them) that the pattern names.
 inline __attribute__((always_inline)) san_result find_named(const move_pattern& p, const move* moves, int count,
                                                              move& out) {
@@ -158,9 +166,9 @@ inline __attribute__((always_inline)) char* write_move_letters(const move& m, co
     } else {
         *p++ = kind_letters[m.kind];
         // The file if it tells the move from the others, else the rank if
-        // that does, else both.
+        // that does, else both. (A list of one holds only the move itself.)
         bool other = false, same_file = false, same_rank = false;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; count > 1 && i < count; ++i) {
             const move& o = moves[i];
             if (o.to != m.to || o.kind != m.kind || o.from == m.from) continue;
             other = true;
@@ -221,6 +229,13 @@ san_result read_san(const position& pos, std::string_view text, move& out, move_
         kind = pos.kind_at[from];
     }
     candidates.count = board::generate_moves_to(pos, candidates.moves, to, kind);
+    // The moves generated are all of the pattern's kind to its square, so
+    // when it names every such move, their number alone decides.
+    if (names_every_move_to(p)) {
+        if (candidates.count != 1) return candidates.count == 0 ? san_illegal : san_ambiguous;
+        out = candidates.moves[0];
+        return san_ok;
+    }
     return find_named(p, candidates.moves, candidates.count, out);
 }
 
