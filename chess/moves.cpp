@@ -308,6 +308,20 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     add_en_passant(pos, e, to_mask);
 }
 
+// add_castling and add_en_passant for generate_to, through an emitter of
+// their own that writes on after `e`'s moves: so that `e` itself never
+// leaves generate_to's registers for those rare calls.
+inline void add_castling_apart(const position& pos, emitter& e, bitboard occupied, bitboard to_mask) {
+    emitter rest{pos, e.out + e.count};
+    add_castling(pos, rest, occupied, to_mask);
+    e.count += rest.count;
+}
+inline void add_en_passant_apart(const position& pos, emitter& e, bitboard to_mask) {
+    emitter rest{pos, e.out + e.count};
+    add_en_passant(pos, rest, to_mask);
+    e.count += rest.count;
+}
+
 // The same moves when they all go to one square `to` and are of one kind:
 // found from the square, by the pieces of the kind that reach it, rather
 // than from every piece; each is then held to the king's guard as above, by
@@ -328,7 +342,7 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
             if (tables.king[k] & to_bit) add_king_moves(pos, e, k, to_bit, occupied);
             if ((pos.castling & castling_rights_of.of[us]) &&
                 !attacked(pos, k, occupied, static_cast<color>(us ^ 1))) {
-                add_castling(pos, e, occupied, to_bit);
+                add_castling_apart(pos, e, occupied, to_bit);
             }
             return;
         }
@@ -365,7 +379,7 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
             e.add(sq, to, kind);
         }
     }
-    if (en_passant) add_en_passant(pos, e, to_bit);
+    if (en_passant) add_en_passant_apart(pos, e, to_bit);
 }
 
 }  // namespace
