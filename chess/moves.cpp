@@ -58,10 +58,14 @@ struct emitter {
     void add_all(int from, bitboard targets, piece_kind kind) {
         while (targets) add(from, pop_lowest(targets), kind);
     }
+    // A pawn's move to the last rank as its four promotions.
+    void add_promotions(std::uint64_t plain) {
+        for (piece_kind p : promotion_order) put(plain | static_cast<std::uint64_t>(p) << 32);
+    }
     void add_pawn(int from, int to) {
         const std::uint64_t plain = fields(from, to, pawn, pos.kind_at[to]);
         if (bit(to) & (board::rank_1 | board::rank_8)) {
-            for (piece_kind p : promotion_order) put(plain | static_cast<std::uint64_t>(p) << 32);
+            add_promotions(plain);
         } else {
             put(plain);
         }
@@ -370,13 +374,17 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
     const king_guard guard = guard_of(pos);
     if (more_than_one(guard.checkers)) return;
     if (kind == knight) from &= ~guard.pinned;
+    // Every move but its from-square told once (what it takes, whether it
+    // promotes), each from-square then added in.
+    const std::uint64_t to_square = emitter::fields(0, to, kind, pos.kind_at[to]);
+    const bool promotes = kind == pawn && (to_bit & (rank_1 | rank_8));
     while (from) {
         const int sq = pop_lowest(from);
         if (!guard.allowed(sq, to_bit)) continue;
-        if (kind == pawn) {
-            e.add_pawn(sq, to);
+        if (promotes) {
+            e.add_promotions(to_square | static_cast<std::uint64_t>(sq));
         } else {
-            e.add(sq, to, kind);
+            e.put(to_square | static_cast<std::uint64_t>(sq));
         }
     }
     if (en_passant) add_en_passant_apart(pos, e, to_bit);
