@@ -165,6 +165,16 @@ struct king_guard {
         if (pinned & bit(from)) moves &= tables.line[king][from];
         return moves;
     }
+    // The same seen from the square of `to_bit`: the pieces of `from` (not
+    // the king) whose move there allowed() leaves.
+    bitboard allowed_to(bitboard from, bitboard to_bit) const {
+        if (!(answers & to_bit)) return 0;
+        for (bitboard p = from & pinned; p;) {
+            const int sq = pop_lowest(p);
+            if (!allowed(sq, to_bit)) from ^= bit(sq);
+        }
+        return from;
+    }
 };
 
 // The checkers and the pinned pieces at once: every enemy slider on a line
@@ -378,9 +388,8 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
     // promotes), each from-square then added in.
     const std::uint64_t to_square = emitter::fields(0, to, kind, pos.kind_at[to]);
     const bool promotes = kind == pawn && (to_bit & (rank_1 | rank_8));
-    while (from) {
+    for (from = guard.allowed_to(from, to_bit); from;) {
         const int sq = pop_lowest(from);
-        if (!guard.allowed(sq, to_bit)) continue;
         if (promotes) {
             e.add_promotions(to_square | static_cast<std::uint64_t>(sq));
         } else {
