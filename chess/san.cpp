@@ -181,8 +181,7 @@ inline __attribute__((always_inline)) char* write_move_letters(const move& m, co
         }
     }
     if (m.captured != no_kind) *p++ = 'x';
-    *p++ = static_cast<char>('a' + board::file_of(m.to));
-    *p++ = static_cast<char>('1' + board::rank_of(m.to));
+    p = board::put_square_name(p, m.to);
     if (m.promotion != no_kind) {
         *p++ = '=';
         *p++ = kind_letters[m.promotion];
