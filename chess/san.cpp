@@ -227,10 +227,11 @@ san_result read_san(const position& pos, std::string_view text, move& out, move_
         if (!(pos.by_color[pos.side] & board::bit(from))) return san_illegal;
         kind = pos.kind_at[from];
     }
-    candidates.count = board::generate_moves_to(pos, candidates.moves, to, kind);
     // The moves generated are all of the pattern's kind to its square, so
     // when it names every such move, their number alone decides.
-    if (names_every_move_to(p)) {
+    const bool by_number = names_every_move_to(p);
+    candidates.count = board::generate_moves_to(pos, candidates.moves, to, kind);
+    if (by_number) {
         if (candidates.count != 1) return candidates.count == 0 ? san_illegal : san_ambiguous;
         out = candidates.moves[0];
         return san_ok;
