@@ -91,7 +91,7 @@ __attribute__((target("ssse3"), always_inline)) inline rank_text_of rank_text(
     const unsigned row = rank_row(occupied, rank);
     const rank_layout& layout = layouts.of[row];
     const __m128i pair = pair_letters[rank / 2];
-    const __m128i rank_letters = rank % 2 ? _mm_unpackhi_epi64(pair, pair) : pair;
+    const __m128i rank_letters = rank % 2 ? _mm_shuffle_epi32(pair, 0xee) : pair;  // the high half moved down
     const __m128i placed =
         _mm_shuffle_epi8(rank_letters, _mm_load_si128(reinterpret_cast<const __m128i*>(layout.source)));
     return {_mm_or_si128(placed, _mm_load_si128(reinterpret_cast<const __m128i*>(layout.text))), layout.length};
