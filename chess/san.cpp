@@ -20,7 +20,15 @@ piece_kind promotion_of(char c) {
 
 bool is_file(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank(char c) { return c >= '1' && c <= '8'; }
-bool is_annotation(char c) { return c == '+' || c == '#' || c == '!' || c == '?'; }
+// The suffixes of check, mate and judgement (+ # ! ?), found by one look.
+constexpr auto annotation_bytes = [] {
+    struct table {
+        bool of[256];
+    } t{};
+    for (unsigned char c : {'+', '#', '!', '?'}) t.of[c] = true;
+    return t;
+}();
+bool is_annotation(char c) { return annotation_bytes.of[static_cast<unsigned char>(c)]; }
 
 // What a move's text says about it; -1 or no_kind where it says nothing.
 struct move_pattern {
