@@ -379,8 +379,7 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
             from = attackers_of_kind(kind, to, occupied, pieces);
             break;
     }
-    const bool en_passant = kind == pawn && to == pos.en_passant;
-    if (!from && !en_passant) return;
+    if (!from && !(kind == pawn && to == pos.en_passant)) return;
     const king_guard guard = guard_of(pos);
     if (more_than_one(guard.checkers)) return;
     if (kind == knight) from &= ~guard.pinned;
@@ -396,7 +395,7 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
             e.put(to_square | static_cast<std::uint64_t>(sq));
         }
     }
-    if (en_passant) add_en_passant_apart(pos, e, to_bit);
+    if (kind == pawn && to == pos.en_passant) add_en_passant_apart(pos, e, to_bit);
 }
 
 }  // namespace
@@ -469,15 +468,18 @@ __attribute__((noinline)) bool special_move_gives_check(const position& pos, con
 bool gives_check(const position& pos, const move& m) {
     const int k = king_square(pos, static_cast<color>(pos.side ^ 1));
     if (m.castling || m.en_passant) return special_move_gives_check(pos, m, k);
-    // Directly, by the piece moved, on the board after the move.
-    const bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    // Directly, by the piece moved, when the king is within its reach; or
+    // discovered, by a slider that stayed where it was and now sees the
+    // king, when the move leaves a square on a line through the king (the
+    // only way a plain move opens one). Most moves do neither, and are
+    // told so before the board after the move is made up.
     const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
-    if (sees_king(m.to, piece_reach.of[pos.side][placed][m.to], k, occupied)) return true;
-    // Discovered, by a slider that stayed where it was and now sees the
-    // king: a plain move can open a line only by leaving a square on one
-    // through the king.
-    if (!(piece_reach.of[white][queen][k] & bit(m.from))) return false;
-    return slider_sees_king(pos, k, bit(m.from) | bit(m.to), occupied);
+    const bitboard reach = piece_reach.of[pos.side][placed][m.to];
+    const bool opens_line = piece_reach.of[white][queen][k] & bit(m.from);
+    if (!(reach & bit(k)) && !opens_line) return false;
+    const bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    if (sees_king(m.to, reach, k, occupied)) return true;
+    return opens_line && slider_sees_king(pos, k, bit(m.from) | bit(m.to), occupied);
 }
 
 bool has_legal_move(const position& pos) {
