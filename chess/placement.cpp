@@ -143,21 +143,22 @@ std::size_t write_placement_plain(const position& pos, char* out) {
     char* p = out;
     for (int rank = 7; rank >= 0; --rank) {
         const unsigned row = rank_row(occupied, rank);
+        const rank_layout& layout = layouts.of[row];
         std::uint64_t text;
-        std::memcpy(&text, layouts.of[row].text, 8);
+        std::memcpy(&text, layout.text, 8);
         for (bitboard r = row; r;) {
             const int f = board::pop_lowest(r);
             const int sq = rank * 8 + f;
             const auto letter =
                 static_cast<unsigned char>(piece_letters[((pos.by_color[black] >> sq) & 1) * 8 + pos.kind_at[sq]]);
-            text |= std::uint64_t{letter} << (8 * layouts.of[row].place[f]);
+            text |= std::uint64_t{letter} << (8 * layout.place[f]);
         }
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(p, &text, 8);
         } else {
             for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(text >> (8 * i));
         }
-        p += layouts.of[row].length;
+        p += layout.length;
         *p++ = '/';
     }
     return static_cast<std::size_t>(p - out);

@@ -171,6 +171,8 @@ void make_move(position& pos, const move& m) {
         pos.by_kind[m.captured] ^= bit(taken);
         pos.kind_at[taken] = no_kind;
     }
+    // A castling rook moves before its king (their squares never meet), so
+    // that the king's squares need be kept only for the lines below.
     if (m.castling) {
         const board::castling_rule& c = board::castling_rule_of(m);
         const bitboard rook_move = bit(c.rook_from) | bit(c.rook_to);
