@@ -364,14 +364,13 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
             if (occupied & to_bit) {
                 from = tables.pawn[us ^ 1][to] & pieces;  // a capture
             } else {
-                // A step of one square, or of two from the start.
-                const int back = us == white ? -8 : 8;
-                const int one = to + back;
-                if (one < 0 || one >= 64) break;
-                if (pieces & bit(one)) {
-                    from = bit(one);
-                } else if (!(occupied & bit(one)) && rank_of(to) == (us == white ? 3 : 4)) {
-                    from = pieces & bit(one + back);
+                // A step of one square, or of two from the start (a pawn on
+                // its second rank two squares behind, the one between empty).
+                const bitboard behind = us == white ? to_bit >> 8 : to_bit << 8;
+                from = pieces & behind;
+                if (!from && !(occupied & behind)) {
+                    const bitboard start_rank = us == white ? rank_1 << 8 : rank_8 >> 8;
+                    from = pieces & start_rank & (us == white ? behind >> 8 : behind << 8);
                 }
             }
             break;
