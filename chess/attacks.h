@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "chess/bits.h"
 #include "chess/chess.h"
@@ -14,6 +15,24 @@ namespace chess::board {
 constexpr int file_of(int sq) { return sq & 7; }
 constexpr int rank_of(int sq) { return sq >> 3; }
 constexpr int square_at(int file, int rank) { return rank * 8 + file; }
+
+// The name of each square, its file's letter and its rank's digit ("e4").
+inline constexpr auto square_names = [] {
+    struct table {
+        char of[64][2];
+    } t{};
+    for (int sq = 0; sq < 64; ++sq) {
+        t.of[sq][0] = static_cast<char>('a' + file_of(sq));
+        t.of[sq][1] = static_cast<char>('1' + rank_of(sq));
+    }
+    return t;
+}();
+
+// Writes the name of a square at `out` and returns the byte after it.
+inline char* put_square_name(char* out, int sq) {
+    std::memcpy(out, square_names.of[sq], 2);
+    return out + 2;
+}
 
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xffULL << 56;
@@ -106,15 +125,39 @@ inline bitboard bishop_attacks(int sq, bitboard occupied) {
            ray_down(south_west, sq, occupied) | ray_down(south_east, sq, occupied);
 }
 
-// The squares a knight, bishop, rook or queen on `sq` attacks.
-inline bitboard piece_attacks(piece_kind kind, int sq, bitboard occupied) {
-    switch (kind) {
-        case knight: return tables.knight[sq];
-        case bishop: return bishop_attacks(sq, occupied);
-        case rook: return rook_attacks(sq, occupied);
-        case queen: return bishop_attacks(sq, occupied) | rook_attacks(sq, occupied);
-        default: return 0;
+// The squares that a piece of each colour and kind on each square attacks
+// on an empty board (a pawn's depend on its colour, the others' do not):
+// where a king must stand to be in check from it, and, the attack of a
+// knight, bishop, rook or queen being the same both ways, where such a
+// piece must stand to reach the square. None for a king.
+inline constexpr auto piece_reach = [] {
+    struct table {
+        bitboard of[2][8][64];
+    } t{};
+    for (int c = white; c <= black; ++c) {
+        for (int sq = 0; sq < 64; ++sq) {
+            t.of[c][pawn][sq] = tables.pawn[c][sq];
+            t.of[c][knight][sq] = tables.knight[sq];
+            t.of[c][bishop][sq] = tables.bishop_reach[sq];
+            t.of[c][rook][sq] = tables.rook_reach[sq];
+            t.of[c][queen][sq] = tables.bishop_reach[sq] | tables.rook_reach[sq];
+        }
     }
+    return t;
+}();
+
+// The pieces of `pieces`, all of one kind (a knight, bishop, rook or queen),
+// that attack `sq` with the board occupied as `occupied`: those within the
+// kind's reach of it with nothing between them and it. (Found from the few
+// pieces in reach rather than by following the square's rays.)
+inline bitboard attackers_of_kind(piece_kind kind, int sq, bitboard occupied, bitboard pieces) {
+    bitboard found = pieces & piece_reach.of[white][kind][sq];
+    if (kind == knight) return found;
+    for (bitboard s = found; s;) {
+        const int from = pop_lowest(s);
+        if (tables.between[sq][from] & occupied) found ^= bit(from);
+    }
+    return found;
 }
 
 // The pieces of `by` that attack `sq` with the board occupied as `occupied`

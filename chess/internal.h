@@ -101,10 +101,11 @@ inline constexpr auto castling_keep = [] {
 // square after a double step and for reading it from FEN.
 bool en_passant_allowed(const position& pos, int from, int to);
 
-// The en passant square of `pos` with the square `passed` just passed by a
-// pawn's double step (or named by FEN): `passed` when a pawn of the side to
-// move may take there (en_passant_allowed), else no_square.
-square en_passant_square(const position& pos, int passed);
+// Sets the en passant square of `pos` for the square `passed` just passed by
+// a pawn's double step (or named by FEN): `passed` when a pawn of the side to
+// move may take there (en_passant_allowed), else no_square. (It sets the
+// square rather than returning it so that make_move ends in a jump to it.)
+void set_en_passant_square(position& pos, int passed);
 
 // The kinds of piece asked for, as a set of bits.
 constexpr unsigned kind_bit(piece_kind k) { return 1u << k; }

@@ -58,10 +58,14 @@ struct emitter {
     void add_all(int from, bitboard targets, piece_kind kind) {
         while (targets) add(from, pop_lowest(targets), kind);
     }
+    // A pawn's move to the last rank as its four promotions.
+    void add_promotions(std::uint64_t plain) {
+        for (piece_kind p : promotion_order) put(plain | static_cast<std::uint64_t>(p) << 32);
+    }
     void add_pawn(int from, int to) {
         const std::uint64_t plain = fields(from, to, pawn, pos.kind_at[to]);
         if (bit(to) & (board::rank_1 | board::rank_8)) {
-            for (piece_kind p : promotion_order) put(plain | static_cast<std::uint64_t>(p) << 32);
+            add_promotions(plain);
         } else {
             put(plain);
         }
@@ -132,12 +136,15 @@ bool en_passant_allowed(const position& pos, int from, int to) {
     return !attackers(pos, king_square(pos, us), after, them, ~bit(taken));
 }
 
-square en_passant_square(const position& pos, int passed) {
+void set_en_passant_square(position& pos, int passed) {
+    pos.en_passant = no_square;
     const bitboard takers = tables.pawn[pos.side ^ 1][passed] & pos.by_color[pos.side] & pos.by_kind[pawn];
     for (bitboard t = takers; t; drop_lowest(t)) {
-        if (en_passant_allowed(pos, lowest_square(t), passed)) return static_cast<square>(passed);
+        if (en_passant_allowed(pos, lowest_square(t), passed)) {
+            pos.en_passant = static_cast<square>(passed);
+            return;
+        }
     }
-    return no_square;
 }
 
 namespace {
@@ -157,6 +164,16 @@ struct king_guard {
         moves &= answers;
         if (pinned & bit(from)) moves &= tables.line[king][from];
         return moves;
+    }
+    // The same seen from the square of `to_bit`: the pieces of `from` (not
+    // the king) whose move there allowed() leaves.
+    bitboard allowed_to(bitboard from, bitboard to_bit) const {
+        if (!(answers & to_bit)) return 0;
+        for (bitboard p = from & pinned; p;) {
+            const int sq = pop_lowest(p);
+            if (!allowed(sq, to_bit)) from ^= bit(sq);
+        }
+        return from;
     }
 };
 
@@ -305,6 +322,20 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     add_en_passant(pos, e, to_mask);
 }
 
+// add_castling and add_en_passant for generate_to, through an emitter of
+// their own that writes on after `e`'s moves: so that `e` itself never
+// leaves generate_to's registers for those rare calls.
+inline void add_castling_apart(const position& pos, emitter& e, bitboard occupied, bitboard to_mask) {
+    emitter rest{pos, e.out + e.count};
+    add_castling(pos, rest, occupied, to_mask);
+    e.count += rest.count;
+}
+inline void add_en_passant_apart(const position& pos, emitter& e, bitboard to_mask) {
+    emitter rest{pos, e.out + e.count};
+    add_en_passant(pos, rest, to_mask);
+    e.count += rest.count;
+}
+
 // The same moves when they all go to one square `to` and are of one kind:
 // found from the square, by the pieces of the kind that reach it, rather
 // than from every piece; each is then held to the king's guard as above, by
@@ -325,7 +356,7 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
             if (tables.king[k] & to_bit) add_king_moves(pos, e, k, to_bit, occupied);
             if ((pos.castling & castling_rights_of.of[us]) &&
                 !attacked(pos, k, occupied, static_cast<color>(us ^ 1))) {
-                add_castling(pos, e, occupied, to_bit);
+                add_castling_apart(pos, e, occupied, to_bit);
             }
             return;
         }
@@ -333,36 +364,37 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
             if (occupied & to_bit) {
                 from = tables.pawn[us ^ 1][to] & pieces;  // a capture
             } else {
-                // A step of one square, or of two from the start.
-                const int back = us == white ? -8 : 8;
-                const int one = to + back;
-                if (one < 0 || one >= 64) break;
-                if (pieces & bit(one)) {
-                    from = bit(one);
-                } else if (!(occupied & bit(one)) && rank_of(to) == (us == white ? 3 : 4)) {
-                    from = pieces & bit(one + back);
+                // A step of one square, or of two from the start (a pawn on
+                // its second rank two squares behind, the one between empty).
+                const bitboard behind = us == white ? to_bit >> 8 : to_bit << 8;
+                from = pieces & behind;
+                if (!from && !(occupied & behind)) {
+                    const bitboard start_rank = us == white ? rank_1 << 8 : rank_8 >> 8;
+                    from = pieces & start_rank & (us == white ? behind >> 8 : behind << 8);
                 }
             }
             break;
         default:
-            from = piece_attacks(kind, to, occupied) & pieces;
+            from = attackers_of_kind(kind, to, occupied, pieces);
             break;
     }
-    const bool en_passant = kind == pawn && to == pos.en_passant;
-    if (!from && !en_passant) return;
+    if (!from && !(kind == pawn && to == pos.en_passant)) return;
     const king_guard guard = guard_of(pos);
     if (more_than_one(guard.checkers)) return;
     if (kind == knight) from &= ~guard.pinned;
-    while (from) {
+    // Every move but its from-square told once (what it takes, whether it
+    // promotes), each from-square then added in.
+    const std::uint64_t to_square = emitter::fields(0, to, kind, pos.kind_at[to]);
+    const bool promotes = kind == pawn && (to_bit & (rank_1 | rank_8));
+    for (from = guard.allowed_to(from, to_bit); from;) {
         const int sq = pop_lowest(from);
-        if (!guard.allowed(sq, to_bit)) continue;
-        if (kind == pawn) {
-            e.add_pawn(sq, to);
+        if (promotes) {
+            e.add_promotions(to_square | static_cast<std::uint64_t>(sq));
         } else {
-            e.add(sq, to, kind);
+            e.put(to_square | static_cast<std::uint64_t>(sq));
         }
     }
-    if (en_passant) add_en_passant(pos, e, to_bit);
+    if (kind == pawn && to == pos.en_passant) add_en_passant_apart(pos, e, to_bit);
 }
 
 }  // namespace
@@ -390,65 +422,63 @@ int count_moves(const position& pos) {
 
 namespace {
 
-// The squares that a piece of each colour and kind on each square would
-// attack on an empty board: where a king must stand to be in check from
-// it. None for a king, which gives no check.
-constexpr auto checking_reach = [] {
-    struct table {
-        bitboard of[2][8][64];
-    } t{};
-    for (int c = white; c <= black; ++c) {
-        for (int sq = 0; sq < 64; ++sq) {
-            t.of[c][pawn][sq] = tables.pawn[c][sq];
-            t.of[c][knight][sq] = tables.knight[sq];
-            t.of[c][bishop][sq] = tables.bishop_reach[sq];
-            t.of[c][rook][sq] = tables.rook_reach[sq];
-            t.of[c][queen][sq] = tables.bishop_reach[sq] | tables.rook_reach[sq];
-        }
-    }
-    return t;
-}();
+// Whether a piece of the side to move on `sq`, whose reach on an empty board
+// is `reach`, attacks the other king on `k` with the board occupied as
+// `occupied`: the king within the reach, and nothing between them (there is
+// never anything between for a pawn's or a knight's step).
+inline bool sees_king(int sq, bitboard reach, int k, bitboard occupied) {
+    return (reach & bit(k)) && !(tables.between[sq][k] & occupied);
+}
 
-}  // namespace
-
-bool gives_check(const position& pos, const move& m) {
-    const color us = pos.side;
-    const int k = king_square(pos, static_cast<color>(us ^ 1));
-    const bitboard their_king = bit(k);
-    // The board after the move: the piece gone from `from` and on `to`, the
-    // pawn taken en passant gone, the castling rook moved.
-    bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
-    bitboard movers = bit(m.from) | bit(m.to);
-    if (m.en_passant) occupied ^= bit(m.to ^ 8);
-    int rook_to = -1;
-    if (m.castling) {
-        const castling_rule& c = castling_rule_of(m);
-        rook_to = c.rook_to;
-        occupied ^= bit(c.rook_from) | bit(c.rook_to);
-        movers |= bit(c.rook_from) | bit(c.rook_to);
-    }
-    // Directly, by the piece moved (or the rook castled): the king within
-    // the piece's reach on an empty board, and nothing between them (there
-    // is never anything between for a pawn's or a knight's step).
-    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
-    auto sees_king = [&](int sq, bitboard reach) {
-        return (reach & their_king) && !(tables.between[sq][k] & occupied);
-    };
-    if (rook_to >= 0 && sees_king(rook_to, tables.rook_reach[rook_to])) return true;
-    if (sees_king(m.to, checking_reach.of[us][placed][m.to])) return true;
-    // Discovered, by a slider that stayed where it was and now sees the king.
-    // A plain move can open a line only by leaving a square on one through
-    // the king; en passant (which takes a second piece away) and castling
-    // (which moves two) always take the whole look.
-    const bitboard lines = tables.bishop_reach[k] | tables.rook_reach[k];
-    if (!(lines & bit(m.from)) && !m.en_passant && !m.castling) return false;
-    const bitboard own = pos.by_color[us] & ~movers;
+// Whether a slider of the side to move, other than the `movers`, sees the
+// other king on `k` with the board occupied as `occupied`.
+inline bool slider_sees_king(const position& pos, int k, bitboard movers, bitboard occupied) {
+    const bitboard own = pos.by_color[pos.side] & ~movers;
     const bitboard diagonal = own & (pos.by_kind[bishop] | pos.by_kind[queen]) & tables.bishop_reach[k];
     const bitboard straight = own & (pos.by_kind[rook] | pos.by_kind[queen]) & tables.rook_reach[k];
     for (bitboard s = diagonal | straight; s; drop_lowest(s)) {
         if (!(tables.between[k][lowest_square(s)] & occupied)) return true;
     }
     return false;
+}
+
+// gives_check for castling and en passant, which always take the whole
+// look for a discovered check: castling moves two pieces, en passant takes a
+// second one away. (Apart, so that the plain moves' test stays small.)
+__attribute__((noinline)) bool special_move_gives_check(const position& pos, const move& m, int k) {
+    // The board after the move: the king or pawn gone from `from` and on
+    // `to`, the pawn taken en passant gone, the castling rook moved.
+    bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    bitboard movers = bit(m.from) | bit(m.to);
+    if (m.en_passant) {
+        occupied ^= bit(m.to ^ 8);
+    } else {
+        const castling_rule& c = castling_rule_of(m);
+        occupied ^= bit(c.rook_from) | bit(c.rook_to);
+        movers |= bit(c.rook_from) | bit(c.rook_to);
+        if (sees_king(c.rook_to, tables.rook_reach[c.rook_to], k, occupied)) return true;
+    }
+    if (sees_king(m.to, piece_reach.of[pos.side][m.kind][m.to], k, occupied)) return true;
+    return slider_sees_king(pos, k, movers, occupied);
+}
+
+}  // namespace
+
+bool gives_check(const position& pos, const move& m) {
+    const int k = king_square(pos, static_cast<color>(pos.side ^ 1));
+    if (m.castling || m.en_passant) return special_move_gives_check(pos, m, k);
+    // Directly, by the piece moved, when the king is within its reach; or
+    // discovered, by a slider that stayed where it was and now sees the
+    // king, when the move leaves a square on a line through the king (the
+    // only way a plain move opens one). Most moves do neither, and are
+    // told so before the board after the move is made up.
+    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
+    const bitboard reach = piece_reach.of[pos.side][placed][m.to];
+    const bool opens_line = piece_reach.of[white][queen][k] & bit(m.from);
+    if (!(reach & bit(k)) && !opens_line) return false;
+    const bitboard occupied = ((pos.by_color[white] | pos.by_color[black]) ^ bit(m.from)) | bit(m.to);
+    if (sees_king(m.to, reach, k, occupied)) return true;
+    return opens_line && slider_sees_king(pos, k, bit(m.from) | bit(m.to), occupied);
 }
 
 bool has_legal_move(const position& pos) {

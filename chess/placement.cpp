@@ -37,10 +37,16 @@ constexpr auto piece_letters = [] {
     return t;
 }();
 
-struct alignas(32) rank_layout {  // 32 bytes, so that a layout is found by a shift
-    char text[8];            // digits in place, 0 where a letter goes, 0 after the end
-    std::uint8_t place[8];   // for each occupied file, where its letter goes
-    std::uint8_t source[8];  // for each place, the file whose letter goes there, or 0x80
+// What a rank's text is made of for each of the 256 ways of occupying it:
+// the text itself with the digits of its empty runs in place, 0 where a
+// letter goes and the closing '/' after the end (0 after that), for each of
+// its places the file whose letter goes there (0x80 for none, which a byte
+// shuffle turns into 0), for each occupied file the place of its letter,
+// and the text's length without the '/'.
+struct alignas(64) rank_layout {  // 64 bytes, so that a layout is found by a shift
+    char text[16];
+    std::uint8_t source[16];
+    std::uint8_t place[8];
     std::uint8_t length;
 };
 struct rank_layouts {
@@ -65,6 +71,7 @@ constexpr rank_layouts make_rank_layouts() {
         }
         if (empty) r.text[at++] = static_cast<char>('0' + empty);
         r.length = static_cast<std::uint8_t>(at);
+        r.text[at] = '/';
     }
     return t;
 }
@@ -73,6 +80,23 @@ constexpr rank_layouts layouts = make_rank_layouts();
 unsigned rank_row(bitboard b, int rank) { return static_cast<unsigned>(b >> (rank * 8)) & 0xff; }
 
 #ifdef CHESS_PLACEMENT_SSSE3
+// A rank's text and its length without the '/': the rank's letters (in the
+// low or high half of its pair's) moved to their places in its layout.
+struct rank_text_of {
+    __m128i text;
+    unsigned length;
+};
+__attribute__((target("ssse3"), always_inline)) inline rank_text_of rank_text(
+    const __m128i (&pair_letters)[4], bitboard occupied, int rank) {
+    const unsigned row = rank_row(occupied, rank);
+    const rank_layout& layout = layouts.of[row];
+    const __m128i pair = pair_letters[rank / 2];
+    const __m128i rank_letters = rank % 2 ? _mm_shuffle_epi32(pair, 0xee) : pair;  // the high half moved down
+    const __m128i placed =
+        _mm_shuffle_epi8(rank_letters, _mm_load_si128(reinterpret_cast<const __m128i*>(layout.source)));
+    return {_mm_or_si128(placed, _mm_load_si128(reinterpret_cast<const __m128i*>(layout.text))), layout.length};
+}
+
 __attribute__((target("ssse3"))) std::size_t write_shuffled(const position& pos, char* out) {
     const bitboard occupied = pos.by_color[white] | pos.by_color[black];
     const __m128i letters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece_letters.data()));
@@ -82,27 +106,28 @@ __attribute__((target("ssse3"))) std::size_t write_shuffled(const position& pos,
     // plus 8 for a black piece (its rank's byte of the black pieces spread
     // over the rank's eight bytes and tested against each file's bit).
     const __m128i blacks = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pos.by_color[black]));
-    alignas(16) unsigned char square_letters[64];
+    __m128i pair_letters[4];
     for (int pair = 0; pair < 4; ++pair) {
         const char low = static_cast<char>(2 * pair), high = static_cast<char>(2 * pair + 1);
         const __m128i spread = _mm_shuffle_epi8(
             blacks, _mm_setr_epi8(low, low, low, low, low, low, low, low, high, high, high, high, high, high, high, high));
         const __m128i is_black = _mm_cmpeq_epi8(_mm_and_si128(spread, file_bits), file_bits);
         const __m128i kinds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos.kind_at + 16 * pair));
-        _mm_store_si128(reinterpret_cast<__m128i*>(square_letters + 16 * pair),
-                        _mm_shuffle_epi8(letters, _mm_or_si128(kinds, _mm_and_si128(is_black, black_offset))));
+        pair_letters[pair] = _mm_shuffle_epi8(letters, _mm_or_si128(kinds, _mm_and_si128(is_black, black_offset)));
     }
-    // Each rank's letters moved to their places in its layout's text.
+    // Each rank's letters moved to their places in its layout's text, the
+    // '/' with them, sixteen bytes stored at once; the last rank's store
+    // takes eight, to stay within the 72, and its '/' is put on its own.
     char* p = out;
-    for (int rank = 7; rank >= 0; --rank) {
-        const rank_layout& layout = layouts.of[rank_row(occupied, rank)];
-        const __m128i rank_letters = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(square_letters + 8 * rank));
-        const __m128i placed = _mm_shuffle_epi8(rank_letters, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.source)));
-        const __m128i text = _mm_or_si128(placed, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.text)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);
-        p += layout.length;
-        *p++ = '/';
+    for (int rank = 7; rank >= 1; --rank) {
+        const auto [text, length] = rank_text(pair_letters, occupied, rank);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), text);
+        p += length + 1;
     }
+    const auto [text, length] = rank_text(pair_letters, occupied, 0);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);
+    p += length;
+    *p++ = '/';
     return static_cast<std::size_t>(p - out);
 }
 #endif

@@ -140,7 +140,7 @@ fen_result read_fen(std::string_view fen, position& out) {
             out.castling &= static_cast<std::uint8_t>(~c.right);
         }
     }
-    if (en_passant_square != no_square) out.en_passant = board::en_passant_square(out, en_passant_square);
+    if (en_passant_square != no_square) board::set_en_passant_square(out, en_passant_square);
     return fen_ok;
 }
 
@@ -165,19 +165,14 @@ const char* fen_result_text(fen_result result) {
 void make_move(position& pos, const move& m) {
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
-    const bitboard from = bit(m.from), to = bit(m.to);
     if (m.captured != no_kind) {
         const int taken = m.en_passant ? m.to ^ 8 : m.to;
         pos.by_color[them] ^= bit(taken);
         pos.by_kind[m.captured] ^= bit(taken);
         pos.kind_at[taken] = no_kind;
     }
-    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
-    pos.by_color[us] ^= from | to;
-    pos.by_kind[m.kind] ^= from;
-    pos.by_kind[placed] ^= to;
-    pos.kind_at[m.from] = no_kind;
-    pos.kind_at[m.to] = placed;
+    // A castling rook moves before its king (their squares never meet), so
+    // that the king's squares need be kept only for the lines below.
     if (m.castling) {
         const board::castling_rule& c = board::castling_rule_of(m);
         const bitboard rook_move = bit(c.rook_from) | bit(c.rook_to);
@@ -186,12 +181,18 @@ void make_move(position& pos, const move& m) {
         pos.kind_at[c.rook_from] = no_kind;
         pos.kind_at[c.rook_to] = rook;
     }
+    const piece_kind placed = m.promotion != no_kind ? m.promotion : m.kind;
+    pos.by_color[us] ^= bit(m.from) | bit(m.to);
+    pos.by_kind[m.kind] ^= bit(m.from);
+    pos.by_kind[placed] ^= bit(m.to);
+    pos.kind_at[m.from] = no_kind;
+    pos.kind_at[m.to] = placed;
     pos.castling &= board::castling_keep.keep[m.from] & board::castling_keep.keep[m.to];
     pos.halfmove_clock = (m.kind == pawn || m.captured != no_kind) ? 0 : pos.halfmove_clock + 1;
     pos.move_number += us;  // after Black's move (black is 1)
     pos.side = them;
     pos.en_passant = no_square;
-    if (m.kind == pawn && (m.from ^ m.to) == 16) pos.en_passant = board::en_passant_square(pos, (m.from + m.to) / 2);
+    if (m.kind == pawn && (m.from ^ m.to) == 16) board::set_en_passant_square(pos, (m.from + m.to) / 2);
 }
 
 }  // namespace chess

@@ -20,7 +20,15 @@ piece_kind promotion_of(char c) {
 
 bool is_file(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank(char c) { return c >= '1' && c <= '8'; }
-bool is_annotation(char c) { return c == '+' || c == '#' || c == '!' || c == '?'; }
+// The suffixes of check, mate and judgement (+ # ! ?), found by one look.
+constexpr auto annotation_bytes = [] {
+    struct table {
+        bool of[256];
+    } t{};
+    for (unsigned char c : {'+', '#', '!', '?'}) t.of[c] = true;
+    return t;
+}();
+bool is_annotation(char c) { return annotation_bytes.of[static_cast<unsigned char>(c)]; }
 
 // What a move's text says about it; -1 or no_kind where it says nothing.
 struct move_pattern {
@@ -130,6 +138,14 @@ bool matches(const move_pattern& p, const move& m) {
     return true;
 }
 
+// Whether the pattern names every move of its kind to its square: a
+// knight's, bishop's, rook's or queen's move that says nothing more (no
+// part of the from-square, no promotion, no en passant), as matches sees it.
+bool names_every_move_to(const move_pattern& p) {
+    return p.kind >= knight && p.kind <= queen && p.from_file < 0 && p.from_rank < 0 && p.promotion == no_kind &&
+           !p.en_passant;
+}
+
 // The one move of `moves` (count of them) that the pattern names.
 inline __attribute__((always_inline)) san_result find_named(const move_pattern& p, const move* moves, int count,
                                                              move& out) {
@@ -158,9 +174,9 @@ inline __attribute__((always_inline)) char* write_move_letters(const move& m, co
     } else {
         *p++ = kind_letters[m.kind];
         // The file if it tells the move from the others, else the rank if
-        // that does, else both.
+        // that does, else both. (A list of one holds only the move itself.)
         bool other = false, same_file = false, same_rank = false;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; count > 1 && i < count; ++i) {
             const move& o = moves[i];
             if (o.to != m.to || o.kind != m.kind || o.from == m.from) continue;
             other = true;
@@ -173,8 +189,7 @@ inline __attribute__((always_inline)) char* write_move_letters(const move& m, co
         }
     }
     if (m.captured != no_kind) *p++ = 'x';
-    *p++ = static_cast<char>('a' + board::file_of(m.to));
-    *p++ = static_cast<char>('1' + board::rank_of(m.to));
+    p = board::put_square_name(p, m.to);
     if (m.promotion != no_kind) {
         *p++ = '=';
         *p++ = kind_letters[m.promotion];
@@ -220,7 +235,15 @@ san_result read_san(const position& pos, std::string_view text, move& out, move_
         if (!(pos.by_color[pos.side] & board::bit(from))) return san_illegal;
         kind = pos.kind_at[from];
     }
+    // The moves generated are all of the pattern's kind to its square, so
+    // when it names every such move, their number alone decides.
+    const bool by_number = names_every_move_to(p);
     candidates.count = board::generate_moves_to(pos, candidates.moves, to, kind);
+    if (by_number) {
+        if (candidates.count != 1) return candidates.count == 0 ? san_illegal : san_ambiguous;
+        out = candidates.moves[0];
+        return san_ok;
+    }
     return find_named(p, candidates.moves, candidates.count, out);
 }
 
@@ -235,8 +258,8 @@ std::size_t write_san(const position& pos, const move& m, char* out) {
     move_list rivals;
     rivals.count = 0;
     if (m.kind != pawn && m.kind != king &&
-        (board::piece_attacks(m.kind, m.to, pos.by_color[white] | pos.by_color[black]) &
-         pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
+        board::attackers_of_kind(m.kind, m.to, pos.by_color[white] | pos.by_color[black],
+                                 pos.by_color[pos.side] & pos.by_kind[m.kind] & ~board::bit(m.from))) {
         rivals.count = board::generate_moves_to(pos, rivals.moves, m.to, m.kind);
     }
     char* p = write_move_letters(m, rivals.moves, rivals.count, out);

@@ -1,14 +1,10 @@
 #include "chess/write_fen.h"
 
+#include "chess/attacks.h"
+
 namespace chess {
 
 namespace {
-
-char* put_square(char* out, square s) {
-    *out++ = static_cast<char>('a' + s % 8);
-    *out++ = static_cast<char>('1' + s / 8);
-    return out;
-}
 
 char* put_counter(char* out, std::uint32_t value) {
     char digits[10];
@@ -38,7 +34,7 @@ std::size_t write_fen(const position& pos, char* out) {
     if (pos.en_passant == no_square) {
         *p++ = '-';
     } else {
-        p = put_square(p, pos.en_passant);
+        p = board::put_square_name(p, pos.en_passant);
     }
     *p++ = ' ';
     p = put_counter(p, pos.halfmove_clock);
@@ -48,7 +44,7 @@ std::size_t write_fen(const position& pos, char* out) {
 }
 
 std::size_t write_uci(const move& m, char* out) {
-    char* p = put_square(put_square(out, m.from), m.to);
+    char* p = board::put_square_name(board::put_square_name(out, m.from), m.to);
     if (m.promotion != no_kind) *p++ = static_cast<char>(kind_letters[m.promotion] - 'A' + 'a');
     return static_cast<std::size_t>(p - out);
 }
