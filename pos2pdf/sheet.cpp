@@ -485,10 +485,14 @@ private:
 
 enum class step { record, done, bad, failed };
 
+// The rest of a line as it is kept: its first comment_limit bytes and the
+// one after them, which tells whether a cut there splits a character.
+using kept_rest = kept_text<comment_limit + 1>;
+
 // Reads one record, or the end of the input: the board through pos2tex's
 // decoder, which takes what pos2tex takes.
 step read_record(record_reader& in, squares& board, unsigned char& side_char, record::move_token& token,
-                 kept_text<token_limit>& token_text, kept_text<comment_limit>& rest) {
+                 kept_text<token_limit>& token_text, kept_rest& rest) {
     pos2tex::board b;
     pos2tex::clear(b);
     pos2tex::field_decoder decoder{b};
@@ -513,18 +517,26 @@ step read_record(record_reader& in, squares& board, unsigned char& side_char, re
     return in.read_error() != 0 ? step::failed : step::record;
 }
 
-// The comment of a rest of the line, cut at a character's start when it
-// was kept in part.
-std::string_view comment_of(const kept_text<comment_limit>& rest) {
+// The comment of a rest of the line, and whether it was cut: its first
+// comment_limit bytes, less the start of a character that the cut splits.
+struct comment_text {
+    std::string_view text;
+    bool cut;
+};
+comment_text comment_of(const kept_rest& rest) {
     std::string_view text = rest.view();
-    if (rest.cut) {
-        std::size_t size = text.size();
+    const bool cut = text.size() > comment_limit;
+    if (cut) {
+        // Back from the first byte not shown over the continuation bytes
+        // (at most three) to the character's first byte, which is not shown
+        // either.
+        std::size_t size = comment_limit;
         for (int back = 0; back < 3 && size > 0 && (static_cast<unsigned char>(text[size]) & 0xc0) == 0x80; ++back) {
             --size;
         }
         text = head(text, size);
     }
-    return trim(text);
+    return {trim(text), cut};
 }
 
 int convert(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
@@ -535,7 +547,7 @@ int convert(record_reader& in, output_buffer& out, output_buffer& answers, const
     unsigned char side_char = 0;
     record::move_token token;
     kept_text<token_limit> token_text;
-    kept_text<comment_limit> rest;
+    kept_rest rest;
     for (;;) {
         if (out.error() != 0 || answers.error() != 0) return status_io_failure;
         switch (read_record(in, board, side_char, token, token_text, rest)) {
@@ -556,8 +568,9 @@ int convert(record_reader& in, output_buffer& out, output_buffer& answers, const
             }
         }
         const record::squares move = record::move_squares(token);
-        const record_view r{board, side_of(side_char, board, move), move, token_text.view(),
-                            comment_of(rest), rest.cut};
+        const comment_text comment = comment_of(rest);
+        const record_view r{board, side_of(side_char, board, move), move, token_text.view(), comment.text,
+                            comment.cut};
         sheet.write(r);
     }
 }
