@@ -236,6 +236,15 @@ struct kept_text {
     std::string_view view() const { return {reinterpret_cast<const char*>(bytes), size}; }
 };
 
+// The first `n` bytes of `text`, and what follows them (`n` at most its
+// size): the cuts of a view that cannot fail, so that nothing here needs
+// the C++ runtime's out_of_range.
+std::string_view head(std::string_view text, std::size_t n) { return {text.data(), n}; }
+std::string_view past(std::string_view text, std::size_t n) {
+    text.remove_prefix(n);
+    return text;
+}
+
 std::string_view trim(std::string_view text) {
     while (!text.empty() && is_text_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && is_text_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -261,18 +270,18 @@ struct game_move {
 };
 bool read_game_move(std::string_view comment, game_move& out) {
     constexpr std::string_view start = "game ";
-    if (comment.substr(0, start.size()) != start) return false;
+    if (!comment.starts_with(start)) return false;
     comment.remove_prefix(start.size());
     const std::size_t comma = comment.find(", ");
-    if (comma == std::string_view::npos || !all_digits(comment.substr(0, comma))) return false;
-    out.game = comment.substr(0, comma);
-    out.move = comment.substr(comma + 2);
+    if (comma == std::string_view::npos || !all_digits(head(comment, comma))) return false;
+    out.game = head(comment, comma);
+    out.move = past(comment, comma + 2);
     const std::size_t dot = out.move.find('.');
-    if (dot == std::string_view::npos || !all_digits(out.move.substr(0, dot))) return false;
-    std::string_view rest = out.move.substr(dot);
-    if (rest.substr(0, 2) == ". ") {
+    if (dot == std::string_view::npos || !all_digits(head(out.move, dot))) return false;
+    std::string_view rest = past(out.move, dot);
+    if (rest.starts_with(". ")) {
         rest.remove_prefix(2);
-    } else if (rest.substr(0, 4) == "... ") {
+    } else if (rest.starts_with("... ")) {
         rest.remove_prefix(4);
     } else {
         return false;
@@ -282,7 +291,7 @@ bool read_game_move(std::string_view comment, game_move& out) {
 
 // The SAN of a game move ("N. SAN"): what follows the number's dots and the
 // blank.
-std::string_view san_of(std::string_view move) { return move.substr(move.find(' ') + 1); }
+std::string_view san_of(std::string_view move) { return past(move, move.find(' ') + 1); }
 
 enum side : unsigned char { white = 'w', black = 'b' };
 
@@ -311,7 +320,7 @@ void write(output_buffer& out, std::string_view text) { write_text(out, reinterp
 // ('=' and a letter, or a letter): a queen when it names none.
 unsigned char promotion_letter(std::string_view token, const record::squares& move) {
     const std::size_t to = token.find(std::string_view(reinterpret_cast<const char*>(move.data()) + 2, 2), 2);
-    std::string_view after = to == std::string_view::npos ? std::string_view() : token.substr(to + 2);
+    std::string_view after = to == std::string_view::npos ? std::string_view() : past(token, to + 2);
     if (!after.empty() && after.front() == '=') after.remove_prefix(1);
     if (!after.empty()) {
         const char c = static_cast<char>(after.front() & ~0x20);
@@ -476,10 +485,14 @@ private:
 
 enum class step { record, done, bad, failed };
 
+// The rest of a line as it is kept: its first comment_limit bytes and the
+// one after them, which tells whether a cut there splits a character.
+using kept_rest = kept_text<comment_limit + 1>;
+
 // Reads one record, or the end of the input: the board through pos2tex's
 // decoder, which takes what pos2tex takes.
 step read_record(record_reader& in, squares& board, unsigned char& side_char, record::move_token& token,
-                 kept_text<token_limit>& token_text, kept_text<comment_limit>& rest) {
+                 kept_text<token_limit>& token_text, kept_rest& rest) {
     pos2tex::board b;
     pos2tex::clear(b);
     pos2tex::field_decoder decoder{b};
@@ -504,18 +517,26 @@ step read_record(record_reader& in, squares& board, unsigned char& side_char, re
     return in.read_error() != 0 ? step::failed : step::record;
 }
 
-// The comment of a rest of the line, cut at a character's start when it
-// was kept in part.
-std::string_view comment_of(const kept_text<comment_limit>& rest) {
+// The comment of a rest of the line, and whether it was cut: its first
+// comment_limit bytes, less the start of a character that the cut splits.
+struct comment_text {
+    std::string_view text;
+    bool cut;
+};
+comment_text comment_of(const kept_rest& rest) {
     std::string_view text = rest.view();
-    if (rest.cut) {
-        std::size_t size = text.size();
+    const bool cut = text.size() > comment_limit;
+    if (cut) {
+        // Back from the first byte not shown over the continuation bytes
+        // (at most three) to the character's first byte, which is not shown
+        // either.
+        std::size_t size = comment_limit;
         for (int back = 0; back < 3 && size > 0 && (static_cast<unsigned char>(text[size]) & 0xc0) == 0x80; ++back) {
             --size;
         }
-        text = text.substr(0, size);
+        text = head(text, size);
     }
-    return trim(text);
+    return {trim(text), cut};
 }
 
 int convert(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
@@ -526,7 +547,7 @@ int convert(record_reader& in, output_buffer& out, output_buffer& answers, const
     unsigned char side_char = 0;
     record::move_token token;
     kept_text<token_limit> token_text;
-    kept_text<comment_limit> rest;
+    kept_rest rest;
     for (;;) {
         if (out.error() != 0 || answers.error() != 0) return status_io_failure;
         switch (read_record(in, board, side_char, token, token_text, rest)) {
@@ -547,8 +568,9 @@ int convert(record_reader& in, output_buffer& out, output_buffer& answers, const
             }
         }
         const record::squares move = record::move_squares(token);
-        const record_view r{board, side_of(side_char, board, move), move, token_text.view(),
-                            comment_of(rest), rest.cut};
+        const comment_text comment = comment_of(rest);
+        const record_view r{board, side_of(side_char, board, move), move, token_text.view(), comment.text,
+                            comment.cut};
         sheet.write(r);
     }
 }

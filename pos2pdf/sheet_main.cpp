@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const char* answers_name = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.size() == 11 && arg.substr(0, 10) == "--columns=" && arg[10] >= '1' && arg[10] <= '4') {
+        if (arg.size() == 11 && arg.starts_with("--columns=") && arg[10] >= '1' && arg[10] <= '4') {
             opts.columns = arg[10] - '0';
         } else if (arg == "--paper=a4") {
             opts.size = sheet::paper::a4;
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
             opts.coordinates = false;
         } else if (arg == "--puzzles") {
             opts.puzzles = true;
-        } else if (arg.substr(0, 10) == "--answers=" && arg.size() > 10) {
+        } else if (arg.starts_with("--answers=") && arg.size() > 10) {
             answers_name = argv[i] + 10;
         } else {
             return usage("unknown argument: ", arg);

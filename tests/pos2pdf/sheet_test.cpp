@@ -137,13 +137,32 @@ TEST(SheetCaptions, Promotions) {
 }
 
 TEST(SheetCaptions, LongCommentCutAtACharacter) {
-    std::string comment(sheet::comment_limit - 1, 'a');
-    comment += "\xc3\xa9 tail";
-    const sheet_result r = run_sheet(std::string(start_field) + " w Pe2e4 " + comment + "\n");
-    ASSERT_EQ(r.status, sheet::status_done);
-    EXPECT_EQ(body_of(r.document), std::string("\\sheetdiagram{w}{") + start_ranks + "}{" +
-                                       text_of(std::string(sheet::comment_limit - 1, 'a')) +
-                                       "\\sheetdots{}\\sheetnewline{}e2\\sheetto{}e4}\n");
+    // Around the limit: a comment of `as` a's and then `more`, and the a's
+    // that are shown, with an ellipsis or (just at the limit) without. The
+    // limit counts the rest of the line, the blank before the comment too.
+    constexpr std::size_t room = sheet::comment_limit - 1;
+    const struct {
+        std::size_t as;
+        std::string_view more;
+        std::size_t shown;
+        bool cut;
+    } cases[] = {
+        {room - 1, "\xc3\xa9 tail", room - 1, true},  // an e acute split after its first byte
+        {room - 2, "\xe2\x80\x94 x", room - 2, true},  // an em dash split after its second
+        {room - 1, "\xe2\x80\x94 x", room - 1, true},  // after its first
+        {room, "\xc3\xa9", room, true},               // the cut before a character
+        {room, "aaa", room, true},
+        {room, "", room, false},
+    };
+    for (const auto& c : cases) {
+        const std::string comment = std::string(c.as, 'a') + std::string(c.more);
+        const sheet_result r = run_sheet(std::string(start_field) + " w Pe2e4 " + comment + "\n");
+        ASSERT_EQ(r.status, sheet::status_done) << c.as << " " << c.more;
+        EXPECT_EQ(body_of(r.document), std::string("\\sheetdiagram{w}{") + start_ranks + "}{" +
+                                           text_of(std::string(c.shown, 'a')) + (c.cut ? "\\sheetdots{}" : "") +
+                                           "\\sheetnewline{}e2\\sheetto{}e4}\n")
+            << c.as << " " << c.more;
+    }
 }
 
 TEST(SheetPuzzles, NumbersAndAnswers) {
