@@ -116,15 +116,21 @@ void pgn_reader::carriage_return(std::size_t at) {
     }
 }
 
-// Mostly a single space stands between two tokens: passed over here, and
-// anything else left to skip_line_ends.
-[[gnu::always_inline]] inline void pgn_reader::skip_blanks() {
+template <class Skip>
+[[gnu::always_inline]] inline std::size_t pgn_reader::pass_over(Skip skip) {
     std::size_t at = pos_;
-    while (at < end_ && buffer_[at] == ' ') ++at;
+    while (at < end_ && skip(buffer_[at])) ++at;
     if (at != pos_) {
         at_line_start_ = false;
         pos_ = at;
     }
+    return at;
+}
+
+// Mostly a single space stands between two tokens: passed over here, and
+// anything else left to skip_line_ends.
+[[gnu::always_inline]] inline void pgn_reader::skip_blanks() {
+    const std::size_t at = pass_over([](unsigned char b) { return b == ' '; });
     if (at < end_ && byte_classes.of[buffer_[at]] != blank_byte) return;
     skip_line_ends();
 }
@@ -245,12 +251,7 @@ bool pgn_reader::skip_variation(std::uint64_t& line, event_kind& fault) {
     std::uint64_t depth = 1;
     for (;;) {
         // The bytes that mean nothing here, passed over in the buffer.
-        std::size_t at = pos_;
-        while (at < end_ && !byte_classes.in_variation[buffer_[at]]) ++at;
-        if (at != pos_) {
-            at_line_start_ = false;
-            pos_ = at;
-        }
+        pass_over([](unsigned char b) { return !byte_classes.in_variation[b]; });
         const int c = get();
         const bool line_start = at_line_start_;
         at_line_start_ = false;

@@ -140,6 +140,11 @@ private:
 
     // The steps of next_event: blanks and line ends; a delimiter and what
     // it opens; a token.
+    // Passes over the bytes in the buffer for which `skip` holds, up to its
+    // end at most, and returns pos_; a byte passed over ends the line's
+    // start.
+    template <class Skip>
+    std::size_t pass_over(Skip skip);
     void skip_blanks();
     void skip_line_ends();
     found delimiter(unsigned char c, event& out);
