@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "chess/bits.h"
 #include "chess/chess.h"
@@ -15,24 +14,6 @@ namespace chess::board {
 constexpr int file_of(int sq) { return sq & 7; }
 constexpr int rank_of(int sq) { return sq >> 3; }
 constexpr int square_at(int file, int rank) { return rank * 8 + file; }
-
-// The name of each square, its file's letter and its rank's digit ("e4").
-inline constexpr auto square_names = [] {
-    struct table {
-        char of[64][2];
-    } t{};
-    for (int sq = 0; sq < 64; ++sq) {
-        t.of[sq][0] = static_cast<char>('a' + file_of(sq));
-        t.of[sq][1] = static_cast<char>('1' + rank_of(sq));
-    }
-    return t;
-}();
-
-// Writes the name of a square at `out` and returns the byte after it.
-inline char* put_square_name(char* out, int sq) {
-    std::memcpy(out, square_names.of[sq], 2);
-    return out + 2;
-}
 
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xffULL << 56;

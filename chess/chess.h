@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace chess {
@@ -36,6 +37,24 @@ constexpr square no_square = 64;
 // The letter of each kind, as SAN writes it and FEN writes White's pieces
 // ('?' for no_kind); FEN writes Black's in lowercase.
 inline constexpr char kind_letters[8] = "?PNBRQK";
+
+// The name of each square, its file's letter and its rank's digit ("e4").
+inline constexpr auto square_names = [] {
+    struct table {
+        char of[64][2];
+    } t{};
+    for (int sq = 0; sq < 64; ++sq) {
+        t.of[sq][0] = static_cast<char>('a' + sq % 8);
+        t.of[sq][1] = static_cast<char>('1' + sq / 8);
+    }
+    return t;
+}();
+
+// Writes the name of square `sq` at `out` and returns the byte after it.
+inline char* put_square_name(char* out, square sq) {
+    std::memcpy(out, square_names.of[sq], 2);
+    return out + 2;
+}
 
 // A move of the side to move. `kind` is the moving piece, `captured` the kind
 // taken (pawn for en passant, no_kind for none), `promotion` the new kind or

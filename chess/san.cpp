@@ -189,7 +189,7 @@ inline __attribute__((always_inline)) char* write_move_letters(const move& m, co
         }
     }
     if (m.captured != no_kind) *p++ = 'x';
-    p = board::put_square_name(p, m.to);
+    p = put_square_name(p, m.to);
     if (m.promotion != no_kind) {
         *p++ = '=';
         *p++ = kind_letters[m.promotion];

@@ -34,7 +34,7 @@ std::size_t write_fen(const position& pos, char* out) {
     if (pos.en_passant == no_square) {
         *p++ = '-';
     } else {
-        p = board::put_square_name(p, pos.en_passant);
+        p = put_square_name(p, pos.en_passant);
     }
     *p++ = ' ';
     p = put_counter(p, pos.halfmove_clock);
@@ -44,7 +44,7 @@ std::size_t write_fen(const position& pos, char* out) {
 }
 
 std::size_t write_uci(const move& m, char* out) {
-    char* p = board::put_square_name(board::put_square_name(out, m.from), m.to);
+    char* p = put_square_name(put_square_name(out, m.from), m.to);
     if (m.promotion != no_kind) *p++ = static_cast<char>(kind_letters[m.promotion] - 'A' + 'a');
     return static_cast<std::size_t>(p - out);
 }

@@ -19,21 +19,8 @@ namespace pgn2pos {
 
 namespace {
 
-// The name of each square, its file and rank, copied two bytes at once.
-constexpr auto square_names = [] {
-    struct table {
-        unsigned char of[64][2];
-    } t{};
-    for (int s = 0; s < 64; ++s) {
-        t.of[s][0] = static_cast<unsigned char>('a' + s % 8);
-        t.of[s][1] = static_cast<unsigned char>('1' + s / 8);
-    }
-    return t;
-}();
-
 unsigned char* put_square(unsigned char* out, chess::square s) {
-    std::memcpy(out, square_names.of[s], 2);
-    return out + 2;
+    return reinterpret_cast<unsigned char*>(chess::put_square_name(reinterpret_cast<char*>(out), s));
 }
 
 unsigned char* put_text(unsigned char* out, std::string_view text) {
