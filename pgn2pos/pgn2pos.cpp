@@ -1,6 +1,5 @@
 #include "pgn2pos/pgn2pos.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,27 +25,6 @@ unsigned char* put_square(unsigned char* out, chess::square s) {
 unsigned char* put_text(unsigned char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
-}
-
-// "N. " and "N... " for a move number N below 10,000, each as the bytes of
-// a word (the first byte lowest), and the number of N's digits.
-struct move_number_words {
-    std::uint64_t white;
-    std::uint64_t black;
-    std::size_t digits;
-};
-
-move_number_words move_number_text(std::uint32_t number) {
-    std::uint64_t digits = 0;
-    unsigned shift = 0;
-    do {
-        digits = digits << 8 | ('0' + number % 10);
-        number /= 10;
-        shift += 8;
-    } while (number != 0);
-    constexpr std::uint64_t after_white = std::uint64_t{' '} << 8 | '.';  // ". "
-    constexpr std::uint64_t after_black = std::uint64_t{' '} << 24 | std::uint64_t{'.'} * 0x010101;  // "... "
-    return {digits | after_white << shift, digits | after_black << shift, shift / 8};
 }
 
 // The texts of the game and move numbers are kept in blocks of this size,
@@ -335,34 +313,16 @@ void program::write_record(const chess::move& m, const chess::move_list& candida
     p += game_.game_length;
     // Both sides' texts made at once, when the number changes: once a move.
     if (game_.move_length[chess::white] == 0 || game_.move_number != pos.move_number) {
+        unsigned char* white_text = game_.move_text[chess::white];
+        unsigned char* black_text = game_.move_text[chess::black];
+        const auto digits = static_cast<std::size_t>(io::put_decimal(white_text, pos.move_number) - white_text);
+        std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
+        game_.move_length[chess::white] = static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
+        game_.move_length[chess::black] = static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
         game_.move_number = pos.move_number;
-        if (std::endian::native == std::endian::little && pos.move_number < 10000) {
-            // Made in registers and stored whole, this record's included:
-            // a block read back right after its bytes were stored a few at
-            // a time would wait for those stores.
-            const move_number_words words = move_number_text(pos.move_number);
-            std::memcpy(game_.move_text[chess::white], &words.white, 8);
-            std::memcpy(game_.move_text[chess::black], &words.black, 8);
-            game_.move_length[chess::white] = words.digits + 2;
-            game_.move_length[chess::black] = words.digits + 4;
-            std::memcpy(p, pos.side == chess::white ? &words.white : &words.black, 8);
-            p += game_.move_length[pos.side];
-        } else {
-            unsigned char* white_text = game_.move_text[chess::white];
-            unsigned char* black_text = game_.move_text[chess::black];
-            const auto digits = static_cast<std::size_t>(io::put_decimal(white_text, pos.move_number) - white_text);
-            std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
-            game_.move_length[chess::white] =
-                static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
-            game_.move_length[chess::black] =
-                static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
-            std::memcpy(p, game_.move_text[pos.side], fixed_text);
-            p += game_.move_length[pos.side];
-        }
-    } else {
-        std::memcpy(p, game_.move_text[pos.side], fixed_text);
-        p += game_.move_length[pos.side];
     }
+    std::memcpy(p, game_.move_text[pos.side], fixed_text);
+    p += game_.move_length[pos.side];
     p += chess::write_san(pos, candidates, m, reinterpret_cast<char*>(p));
     *p++ = '\n';
     c.at = p;
