@@ -45,11 +45,9 @@ void perft_bench(benchmark::State& state) {
         benchmark::DoNotOptimize(nodes);
     }
     if (nodes != p.nodes) state.SkipWithError("wrong node count");
-    state.counters["nodes/s"] =
-        benchmark::Counter(static_cast<double>(nodes) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
-
 
 BENCHMARK(perft_bench)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -134,8 +132,8 @@ void san_move_bench(benchmark::State& state) {
             }
         }
     }
-    state.counters["ns/move"] = benchmark::Counter(static_cast<double>(count),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/move"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // The fastest of the repetitions (--benchmark_repetitions=N) is the figure
 // least disturbed by whatever else the machine runs.

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "positions.h"
 #include "chess/chess.h"
+#include "positions.h"
 
 namespace {
 
@@ -69,9 +69,8 @@ const char* const comments[] = {
     "{ The only move. }",
 };
 const char* const nags[] = {"$1", "$2", "$3", "$4", "$5", "$6", "$10", "$14", "$15", "$16", "$18", "$19"};
-const char* const names[] = {"Carlsen, Magnus", "Nakamura, Hikaru", "Polgar, Judit", "Tal, Mikhail",
-                             "Capablanca, Jose Raul", "Alekhine, Alexander", "Botvinnik, Mikhail",
-                             "Kasparov, Garry"};
+const char* const names[] = {"Carlsen, Magnus",       "Nakamura, Hikaru",    "Polgar, Judit",      "Tal, Mikhail",
+                             "Capablanca, Jose Raul", "Alekhine, Alexander", "Botvinnik, Mikhail", "Kasparov, Garry"};
 const char* const results[] = {"1-0", "0-1", "1/2-1/2", "*"};
 
 // A side line from `pos`: a few random moves, in parentheses, maybe with a

@@ -46,8 +46,7 @@ void run_loop(benchmark::State& state, filter_loop loop) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
-    state.counters["out/in"] = static_cast<double>(written) /
-                               static_cast<double>(state.iterations() * list.size());
+    state.counters["out/in"] = static_cast<double>(written) / static_cast<double>(state.iterations() * list.size());
 }
 
 void pos2tex_loop(benchmark::State& state) { run_loop(state, pos2tex::run); }

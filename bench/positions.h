@@ -27,9 +27,16 @@ struct random_bits {
 };
 
 inline const char* const comments[] = {
-    "good move", "!", "?!", "the only move", "{ a quiet position }",
-    "; from a correspondence game", "white to play and win", "mate in three",
-    "from the 1927 tournament book, round 7", "(=)",
+    "good move",
+    "!",
+    "?!",
+    "the only move",
+    "{ a quiet position }",
+    "; from a correspondence game",
+    "white to play and win",
+    "mate in three",
+    "from the 1927 tournament book, round 7",
+    "(=)",
 };
 
 // Index 0 is a8, 63 is h1.

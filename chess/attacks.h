@@ -27,10 +27,10 @@ constexpr int direction_rank[8] = {1, 0, 1, 1, -1, 0, -1, -1};
 struct attack_tables {
     bitboard knight[64];
     bitboard king[64];
-    bitboard pawn[2][64];  // the squares a pawn of the colour on the square attacks
-    bitboard ray[8][64];   // the squares from the square to the edge, the square excluded
-    bitboard between[64][64];  // the squares strictly between two squares on a line, or none
-    bitboard line[64][64];     // the whole line through two squares on a line, or none
+    bitboard pawn[2][64];       // the squares a pawn of the colour on the square attacks
+    bitboard ray[8][64];        // the squares from the square to the edge, the square excluded
+    bitboard between[64][64];   // the squares strictly between two squares on a line, or none
+    bitboard line[64][64];      // the whole line through two squares on a line, or none
     bitboard bishop_reach[64];  // a bishop's squares on an empty board
     bitboard rook_reach[64];    // a rook's squares on an empty board
 };
@@ -102,8 +102,8 @@ inline bitboard rook_attacks(int sq, bitboard occupied) {
            ray_down(west, sq, occupied);
 }
 inline bitboard bishop_attacks(int sq, bitboard occupied) {
-    return ray_up(north_east, sq, occupied) | ray_up(north_west, sq, occupied) |
-           ray_down(south_west, sq, occupied) | ray_down(south_east, sq, occupied);
+    return ray_up(north_east, sq, occupied) | ray_up(north_west, sq, occupied) | ray_down(south_west, sq, occupied) |
+           ray_down(south_east, sq, occupied);
 }
 
 // The squares that a piece of each colour and kind on each square attacks
@@ -171,8 +171,6 @@ inline bool attacked(const position& pos, int sq, bitboard occupied, color by) {
     return false;
 }
 
-inline int king_square(const position& pos, color c) {
-    return lowest_square(pos.by_color[c] & pos.by_kind[king]);
-}
+inline int king_square(const position& pos, color c) { return lowest_square(pos.by_color[c] & pos.by_kind[king]); }
 
 }  // namespace chess::board

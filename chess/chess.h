@@ -94,17 +94,17 @@ position start_position();
 // What is wrong with a FEN record, or fen_ok.
 enum fen_result : std::uint8_t {
     fen_ok = 0,
-    fen_not_eight_ranks,     // the placement has not eight ranks
-    fen_bad_rank_length,     // a rank does not describe 8 squares
-    fen_unknown_letter,      // a character that is no piece letter or digit
-    fen_bad_kings,           // not exactly one king a side
-    fen_pawn_on_back_rank,   // a pawn on rank 1 or 8
-    fen_bad_side,            // the side field is not w or b
-    fen_opponent_in_check,   // the side not to move is in check
-    fen_bad_castling,        // the castling field is not - or of KQkq (or HAha)
-    fen_bad_en_passant,      // the en passant field is not - or a square
-    fen_bad_counters,        // the halfmove clock or move number is not a number
-    fen_too_many_pieces,     // more than 16 pieces of a side
+    fen_not_eight_ranks,    // the placement has not eight ranks
+    fen_bad_rank_length,    // a rank does not describe 8 squares
+    fen_unknown_letter,     // a character that is no piece letter or digit
+    fen_bad_kings,          // not exactly one king a side
+    fen_pawn_on_back_rank,  // a pawn on rank 1 or 8
+    fen_bad_side,           // the side field is not w or b
+    fen_opponent_in_check,  // the side not to move is in check
+    fen_bad_castling,       // the castling field is not - or of KQkq (or HAha)
+    fen_bad_en_passant,     // the en passant field is not - or a square
+    fen_bad_counters,       // the halfmove clock or move number is not a number
+    fen_too_many_pieces,    // more than 16 pieces of a side
 };
 
 // Reads a FEN record. The placement and the side are required; the castling

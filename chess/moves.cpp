@@ -354,8 +354,7 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
         case king: {
             const int k = lowest_square(pieces);
             if (tables.king[k] & to_bit) add_king_moves(pos, e, k, to_bit, occupied);
-            if ((pos.castling & castling_rights_of.of[us]) &&
-                !attacked(pos, k, occupied, static_cast<color>(us ^ 1))) {
+            if ((pos.castling & castling_rights_of.of[us]) && !attacked(pos, k, occupied, static_cast<color>(us ^ 1))) {
                 add_castling_apart(pos, e, occupied, to_bit);
             }
             return;
@@ -374,9 +373,7 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
                 }
             }
             break;
-        default:
-            from = attackers_of_kind(kind, to, occupied, pieces);
-            break;
+        default: from = attackers_of_kind(kind, to, occupied, pieces); break;
     }
     if (!from && !(kind == pawn && to == pos.en_passant)) return;
     const king_guard guard = guard_of(pos);
@@ -494,7 +491,9 @@ bool has_legal_move(const position& pos) {
 
 }  // namespace board
 
-void legal_moves(const position& pos, move_list& out) { out.count = board::generate_moves(pos, out.moves, ~bitboard{0}, board::all_kinds); }
+void legal_moves(const position& pos, move_list& out) {
+    out.count = board::generate_moves(pos, out.moves, ~bitboard{0}, board::all_kinds);
+}
 
 bool in_check(const position& pos) {
     const bitboard occupied = pos.by_color[white] | pos.by_color[black];

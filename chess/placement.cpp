@@ -86,8 +86,8 @@ struct rank_text_of {
     __m128i text;
     unsigned length;
 };
-__attribute__((target("ssse3"), always_inline)) inline rank_text_of rank_text(
-    const __m128i (&pair_letters)[4], bitboard occupied, int rank) {
+__attribute__((target("ssse3"), always_inline)) inline rank_text_of rank_text(const __m128i (&pair_letters)[4],
+                                                                              bitboard occupied, int rank) {
     const unsigned row = rank_row(occupied, rank);
     const rank_layout& layout = layouts.of[row];
     const __m128i pair = pair_letters[rank / 2];
@@ -109,8 +109,8 @@ __attribute__((target("ssse3"))) std::size_t write_shuffled(const position& pos,
     __m128i pair_letters[4];
     for (int pair = 0; pair < 4; ++pair) {
         const char low = static_cast<char>(2 * pair), high = static_cast<char>(2 * pair + 1);
-        const __m128i spread = _mm_shuffle_epi8(
-            blacks, _mm_setr_epi8(low, low, low, low, low, low, low, low, high, high, high, high, high, high, high, high));
+        const __m128i spread = _mm_shuffle_epi8(blacks, _mm_setr_epi8(low, low, low, low, low, low, low, low, high,
+                                                                      high, high, high, high, high, high, high));
         const __m128i is_black = _mm_cmpeq_epi8(_mm_and_si128(spread, file_bits), file_bits);
         const __m128i kinds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos.kind_at + 16 * pair));
         pair_letters[pair] = _mm_shuffle_epi8(letters, _mm_or_si128(kinds, _mm_and_si128(is_black, black_offset)));

@@ -38,7 +38,7 @@ struct move_pattern {
     int to = -1;
     piece_kind promotion = no_kind;
     bool en_passant = false;
-    bool castling = false;  // O-O or O-O-O
+    bool castling = false;       // O-O or O-O-O
     bool long_castling = false;  // O-O-O
 };
 
@@ -148,7 +148,7 @@ bool names_every_move_to(const move_pattern& p) {
 
 // The one move of `moves` (count of them) that the pattern names.
 inline __attribute__((always_inline)) san_result find_named(const move_pattern& p, const move* moves, int count,
-                                                             move& out) {
+                                                            move& out) {
     const move* named = nullptr;
     for (int i = 0; i < count; ++i) {
         if (matches(p, moves[i])) {

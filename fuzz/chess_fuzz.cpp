@@ -74,8 +74,7 @@ void check_move(const chess::position& pos, const chess::move_list& legal, const
     const std::string written(buffer, chess::write_san(pos, legal, m, buffer));
     check(written == san(pos, m), "the two forms of write_san differ", written);
     chess::move back;
-    check(chess::read_san(pos, written, back) == chess::san_ok && back == m, "written SAN does not read back",
-          written);
+    check(chess::read_san(pos, written, back) == chess::san_ok && back == m, "written SAN does not read back", written);
     check(chess::read_san(pos, legal, written, back) == chess::san_ok && back == m,
           "written SAN does not read back from the list", written);
     chess::move_list candidates;
@@ -136,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chess::position reread;
     check(chess::read_fen(again, reread) == chess::fen_ok, "written placement does not read", again);
     char placement2[72];
-    check(std::string_view(placement2, chess::write_placement(reread, placement2)) ==
-              std::string_view(placement, n),
+    check(std::string_view(placement2, chess::write_placement(reread, placement2)) == std::string_view(placement, n),
           "written placement reads as another", again);
 
     check_moves(pos, fen);

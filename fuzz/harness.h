@@ -25,8 +25,8 @@ using result = testing_support::filter_result;
 
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
 [[noreturn]] inline void fail(const char* what, const result& got) {
-    std::fprintf(stderr, "property failed: %s\nstatus %d, %zu bytes out, %zu bytes err\n", what,
-                 got.status, got.out.size(), got.err.size());
+    std::fprintf(stderr, "property failed: %s\nstatus %d, %zu bytes out, %zu bytes err\n", what, got.status,
+                 got.out.size(), got.err.size());
     std::abort();
 }
 
@@ -55,9 +55,8 @@ struct program_traits {
 // the input there, except that what the program writes at the end of the
 // input (the closing line, a missing side or move message) is left out and
 // the status is 2; a failed write keeps a prefix of the output and says so.
-inline bool run_both(filter_loop loop, int (*program)(std::FILE*, std::FILE*),
-                     const program_traits& traits, const std::uint8_t* data, std::size_t size,
-                     result& r) {
+inline bool run_both(filter_loop loop, int (*program)(std::FILE*, std::FILE*), const program_traits& traits,
+                     const std::uint8_t* data, std::size_t size, result& r) {
     if (size == 0) return false;
     const std::size_t piece = data[0] % 32 + 1;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);

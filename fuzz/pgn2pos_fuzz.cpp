@@ -27,8 +27,8 @@ using testing_support::run_filter;
 using testing_support::string_output;
 
 [[noreturn]] void fail(const char* what, const filter_result& got, const std::string& detail = "") {
-    std::fprintf(stderr, "property failed: %s %s\nstatus %d, %zu bytes out, %zu bytes err\n", what,
-                 detail.c_str(), got.status, got.out.size(), got.err.size());
+    std::fprintf(stderr, "property failed: %s %s\nstatus %d, %zu bytes out, %zu bytes err\n", what, detail.c_str(),
+                 got.status, got.out.size(), got.err.size());
     std::abort();
 }
 
@@ -36,9 +36,7 @@ void check(bool holds, const char* what, const filter_result& got) {
     if (!holds) fail(what, got);
 }
 
-int all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
-    return pgn2pos::run(in, out, err, {});
-}
+int all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) { return pgn2pos::run(in, out, err, {}); }
 int first_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }

@@ -75,20 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // threads is most of the time a run takes.
     const std::size_t eighths = data[0] >> 5;
     switch (choice >> 4 & 3) {
-    case 0:
-        same(s, chunked_input{input, piece}, {}, "pieces");
-        break;
-    case 1:
-        same(s, chunked_input{input}, {}, "whole blocks");
-        break;
-    case 2:
-        same(s, chunked_input{input, piece, input.size() * eighths / 7, EIO}, {}, "failed read");
-        break;
-    case 3: {
-        const filter_result one = run(s, false, chunked_input{input, piece});
-        same(s, chunked_input{input, piece}, string_output{"", one.out.size() * eighths / 7}, "failed write");
-        break;
-    }
+        case 0: same(s, chunked_input{input, piece}, {}, "pieces"); break;
+        case 1: same(s, chunked_input{input}, {}, "whole blocks"); break;
+        case 2: same(s, chunked_input{input, piece, input.size() * eighths / 7, EIO}, {}, "failed read"); break;
+        case 3: {
+            const filter_result one = run(s, false, chunked_input{input, piece});
+            same(s, chunked_input{input, piece}, string_output{"", one.out.size() * eighths / 7}, "failed write");
+            break;
+        }
     }
     return 0;
 }

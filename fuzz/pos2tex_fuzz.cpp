@@ -49,8 +49,7 @@ bool take_list(std::string_view text, std::size_t& at, list_reading& seen, bool&
         if (at + 3 > text.size()) return false;
         const std::size_t kind = letters.find(text[at]);
         const char file = text[at + 1], rank = text[at + 2];
-        if (kind == std::string_view::npos || file < 'a' || file > 'h' || rank < '1' || rank > '8')
-            return false;
+        if (kind == std::string_view::npos || file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
         const int index = (file - 'a') + 8 * ('8' - rank);
         const int k = static_cast<int>(kind) + 1;
         if (k < last_kind || (k == last_kind && index <= last_index)) return false;
@@ -82,8 +81,8 @@ bool is_closing_message(std::string_view text, std::size_t at, long long complet
         // A byte that is no code and no '/' or blank.
         static constexpr std::string_view codes = "012345678kqrbnpsoKQRBNPSO/ \t\n\v\f\r";
         std::string_view rest = text.substr(after);
-        if (rest.size() == 17 && rest.substr(0, 15) == " unknown char: " && rest[16] == '\n' &&
-            rest[15] != '\0' && codes.find(rest[15]) == std::string_view::npos)
+        if (rest.size() == 17 && rest.substr(0, 15) == " unknown char: " && rest[16] == '\n' && rest[15] != '\0' &&
+            codes.find(rest[15]) == std::string_view::npos)
             return true;
     }
     after = at;

@@ -1,7 +1,7 @@
 #include "io/byte_io.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace io {
 

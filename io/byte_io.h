@@ -133,7 +133,9 @@ public:
     }
     // Appends a string literal, without its final NUL.
     template <std::size_t N>
-    void write(const char (&text)[N]) { write(text, N - 1); }
+    void write(const char (&text)[N]) {
+        write(text, N - 1);
+    }
 
     // Appends a number in decimal, no leading blanks or zeros.
     void write_decimal(std::int64_t value);

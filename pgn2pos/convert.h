@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/byte_io.h"
 #include "pgn2pos/pgn2pos.h"
 #include "pgn2pos/pgn_reader.h"
-#include "io/byte_io.h"
 
 namespace pgn2pos {
 

@@ -24,8 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pgn2pos/convert.h"
 #include "io/byte_io.h"
+#include "pgn2pos/convert.h"
 
 namespace pgn2pos {
 
@@ -90,7 +90,7 @@ struct part {
     bytes input;
     place from;
     std::uint64_t games_before = 0;
-    int read_error = 0;  // the input failed after these bytes
+    int read_error = 0;          // the input failed after these bytes
     bool out_of_memory = false;  // its bytes could not all be kept
     bytes out;
     bytes lines;
@@ -220,11 +220,11 @@ struct shared {
     pthread_cond_t slot_free = PTHREAD_COND_INITIALIZER;   // for the reader
     part* slots = nullptr;
     std::size_t slot_count = 0;
-    std::size_t handed = 0;    // parts handed out by the reader
-    std::size_t claimed = 0;   // parts taken by the workers
-    std::size_t written = 0;   // parts written
-    bool split_done = false;   // no part will be handed out any more
-    bool stop = false;         // a write failed: stop reading
+    std::size_t handed = 0;   // parts handed out by the reader
+    std::size_t claimed = 0;  // parts taken by the workers
+    std::size_t written = 0;  // parts written
+    bool split_done = false;  // no part will be handed out any more
+    bool stop = false;        // a write failed: stop reading
     options opts;
     ordered_output* output = nullptr;
     bool any_cut = false;
@@ -273,8 +273,7 @@ void* write_parts(void* context) {
         const part_end end = p.end;
         // A part whose bytes could not be kept ends the run, as memory that
         // one thread could not get.
-        const bool no_memory =
-            end.out_of_memory || p.out_of_memory || p.input.failed || p.out.failed || p.lines.failed;
+        const bool no_memory = end.out_of_memory || p.out_of_memory || p.input.failed || p.out.failed || p.lines.failed;
         const int failed = s->output->error() != 0 ? s->output->error() : no_memory ? 0 : end.write_error;
         pthread_mutex_lock(&s->lock);
         s->any_cut = s->any_cut || end.any_cut;
@@ -430,7 +429,7 @@ private:
     bytes batch_;             // from the first byte of the part being gathered
     bool ended_ = false;
     int read_error_ = 0;
-    bytes merged_;            // places
+    bytes merged_;  // places
     // The true game starts known in the batch's front (after its last cut,
     // the first of them the batch's own start), found by the scans of the
     // batch before: this batch is scanned from the last of them on.
@@ -456,8 +455,7 @@ part* splitter::slot(std::size_t number) {
     return &p;
 }
 
-bool splitter::hand_out(std::size_t from, std::size_t to, const place& at, std::uint64_t games_before,
-                        int read_error) {
+bool splitter::hand_out(std::size_t from, std::size_t to, const place& at, std::uint64_t games_before, int read_error) {
     part* p = slot(number_);
     if (p == nullptr) return false;
     p->input.append(batch_.data + from, to - from);
@@ -568,7 +566,7 @@ part* splitter::run() {
         // start; what follows the last cut begins the next batch.
         const std::size_t starts = merge(count);
         const auto* at = reinterpret_cast<const place*>(merged_.data);
-        std::size_t cut = 0;  // in the batch
+        std::size_t cut = 0;        // in the batch
         std::size_t cut_index = 0;  // of the first start at or after the cut
         std::uint64_t cut_games = games_before;
         place cut_place = start;
@@ -622,8 +620,7 @@ part* splitter::run() {
 
 }  // namespace
 
-int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts,
-             split_sizes sizes) {
+int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts, split_sizes sizes) {
     unsigned jobs = opts.jobs;
     if (jobs == 0) jobs = cores();
     opts.jobs = 1;

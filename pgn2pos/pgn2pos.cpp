@@ -103,7 +103,7 @@ std::string_view trim_blanks(std::string_view text) {
 struct game {
     std::uint64_t number = 0;
     chess::position position;
-    bool alive = false;    // no fault found in it yet
+    bool alive = false;  // no fault found in it yet
     std::uint64_t records = 0;
     // " game G, " (or for --fen "G" and a line feed) and then, for the last
     // move number written, "N. " and "N... " (white's and black's), each in
@@ -119,16 +119,11 @@ struct game {
 // The text of a fault of the PGN text that the reader tells.
 const char* fault_text(event_kind kind) {
     switch (kind) {
-    case event_kind::unreadable_tag:
-        return "unreadable tag";
-    case event_kind::tag_left_open:
-        return "tag left open";
-    case event_kind::comment_left_open:
-        return "comment left open";
-    case event_kind::variation_left_open:
-        return "variation left open";
-    default:
-        return "";
+        case event_kind::unreadable_tag: return "unreadable tag";
+        case event_kind::tag_left_open: return "tag left open";
+        case event_kind::comment_left_open: return "comment left open";
+        case event_kind::variation_left_open: return "variation left open";
+        default: return "";
     }
 }
 
@@ -136,7 +131,10 @@ class program {
 public:
     program(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
             io::byte_sink diagnostics, options opts)
-        : reader_(input, from), out_(output), diagnostics_(diagnostics), options_(opts),
+        : reader_(input, from),
+          out_(output),
+          diagnostics_(diagnostics),
+          options_(opts),
           start_(chess::start_position()) {
         game_.number = games_before;
     }
@@ -248,26 +246,21 @@ void program::play(const event& e) {
         // A null move is no SAN: it is told apart only once reading fails,
         // so that a move costs no test for it.
         switch (chess::read_san(game_.position, e.text, m, candidates)) {
-        case chess::san_ok:
-            break;
-        case chess::san_unreadable:
-            if (e.text == "--" || e.text == "Z0") {
-                // A pass: no record, the other side to move.
-                if (chess::may_pass(game_.position)) {
-                    chess::make_null_move(game_.position);
-                    return;
+            case chess::san_ok: break;
+            case chess::san_unreadable:
+                if (e.text == "--" || e.text == "Z0") {
+                    // A pass: no record, the other side to move.
+                    if (chess::may_pass(game_.position)) {
+                        chess::make_null_move(game_.position);
+                        return;
+                    }
+                    wrong = "null move ";
+                } else {
+                    wrong = "unreadable move ";
                 }
-                wrong = "null move ";
-            } else {
-                wrong = "unreadable move ";
-            }
-            break;
-        case chess::san_illegal:
-            wrong = "illegal move ";
-            break;
-        case chess::san_ambiguous:
-            wrong = "ambiguous move ";
-            break;
+                break;
+            case chess::san_illegal: wrong = "illegal move "; break;
+            case chess::san_ambiguous: wrong = "ambiguous move "; break;
         }
     }
     if (wrong != nullptr) {
@@ -349,30 +342,26 @@ part_end program::run() {
     for (;;) {
         const event e = reader_.next();
         switch (e.kind) {
-        case event_kind::game_start:
-            start_game();
-            break;
-        case event_kind::tag:
-            if (game_.alive) tag(e);
-            break;
-        case event_kind::move:
-            if (game_.alive) play(e);
-            break;
-        case event_kind::result:
-            break;
-        case event_kind::unreadable_tag:
-        case event_kind::tag_left_open:
-        case event_kind::comment_left_open:
-        case event_kind::variation_left_open:
-            if (game_.alive) {
-                message& m = fault(e.line);
-                m.add(fault_text(e.kind));
-                finish(m);
-            }
-            break;
-        case event_kind::read_failed:
-        case event_kind::end_of_input:
-            return {any_cut_, reader_.read_error(), out_.flush()};
+            case event_kind::game_start: start_game(); break;
+            case event_kind::tag:
+                if (game_.alive) tag(e);
+                break;
+            case event_kind::move:
+                if (game_.alive) play(e);
+                break;
+            case event_kind::result: break;
+            case event_kind::unreadable_tag:
+            case event_kind::tag_left_open:
+            case event_kind::comment_left_open:
+            case event_kind::variation_left_open:
+                if (game_.alive) {
+                    message& m = fault(e.line);
+                    m.add(fault_text(e.kind));
+                    finish(m);
+                }
+                break;
+            case event_kind::read_failed:
+            case event_kind::end_of_input: return {any_cut_, reader_.read_error(), out_.flush()};
         }
         if (out_.error() != 0) return {any_cut_, 0, out_.error()};
     }

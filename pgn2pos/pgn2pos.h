@@ -35,7 +35,6 @@ enum exit_status : int {
 // With `jobs` other than 1, games are converted by that many threads (and
 // one reading, one writing); the bytes handed to `output` and `diagnostics`,
 // in the same calls, and the status are those of one thread.
-int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics,
-        options opts);
+int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts);
 
 }  // namespace pgn2pos

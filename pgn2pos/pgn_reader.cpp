@@ -45,9 +45,7 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 bool is_line_end(int c) { return c == '\n' || c == '\r'; }
 
-bool is_name_byte(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_';
-}
+bool is_name_byte(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -256,44 +254,37 @@ bool pgn_reader::skip_variation(std::uint64_t& line, event_kind& fault) {
         const bool line_start = at_line_start_;
         at_line_start_ = false;
         switch (c) {
-        case -1:
-            fault = event_kind::variation_left_open;
-            return false;
-        case '\n':
-            ++line_;
-            at_line_start_ = true;
-            break;
-        case '\r':
-            carriage_return(pos_ - 1);
-            at_line_start_ = true;
-            break;
-        case '%':
-            if (line_start) skip_line();
-            break;
-        case ';':
-            skip_line();
-            break;
-        case '{': {
-            const std::uint64_t opened = line_;
-            if (!skip_comment()) {
-                line = opened;
-                fault = event_kind::comment_left_open;
-                return false;
+            case -1: fault = event_kind::variation_left_open; return false;
+            case '\n':
+                ++line_;
+                at_line_start_ = true;
+                break;
+            case '\r':
+                carriage_return(pos_ - 1);
+                at_line_start_ = true;
+                break;
+            case '%':
+                if (line_start) skip_line();
+                break;
+            case ';': skip_line(); break;
+            case '{': {
+                const std::uint64_t opened = line_;
+                if (!skip_comment()) {
+                    line = opened;
+                    fault = event_kind::comment_left_open;
+                    return false;
+                }
+                break;
             }
-            break;
-        }
-        case '(':
-            ++depth;
-            break;
-        case ')':
-            if (--depth == 0) return true;
-            break;
-        case '[':
-            unget();
-            fault = event_kind::variation_left_open;
-            return false;
-        default:
-            break;
+            case '(': ++depth; break;
+            case ')':
+                if (--depth == 0) return true;
+                break;
+            case '[':
+                unget();
+                fault = event_kind::variation_left_open;
+                return false;
+            default: break;
         }
     }
 }
@@ -460,33 +451,29 @@ pgn_reader::found pgn_reader::delimiter(unsigned char c, event& out) {
     const std::uint64_t line = line_;
     ++pos_;
     switch (c) {
-    case '{':
-        if (skip_comment()) return found::nothing;
-        out = make(event_kind::comment_left_open, line);
-        return found::event;
-    case ';':
-        skip_line();
-        return found::nothing;
-    case '(': {
-        std::uint64_t opened = line;
-        event_kind fault{};
-        if (skip_variation(opened, fault)) return found::nothing;
-        out = make(fault, opened);
-        return found::event;
-    }
-    case '$': {
-        int d = get();
-        while (is_digit(d)) d = get();
-        if (d >= 0) unget();
-        return found::nothing;
-    }
-    case '[':
-        out = read_tag(line);
-        return found::event;
-    default:
-        move_[0] = static_cast<char>(c);
-        out = make(event_kind::move, line, {}, {move_, 1});
-        return found::event;
+        case '{':
+            if (skip_comment()) return found::nothing;
+            out = make(event_kind::comment_left_open, line);
+            return found::event;
+        case ';': skip_line(); return found::nothing;
+        case '(': {
+            std::uint64_t opened = line;
+            event_kind fault{};
+            if (skip_variation(opened, fault)) return found::nothing;
+            out = make(fault, opened);
+            return found::event;
+        }
+        case '$': {
+            int d = get();
+            while (is_digit(d)) d = get();
+            if (d >= 0) unget();
+            return found::nothing;
+        }
+        case '[': out = read_tag(line); return found::event;
+        default:
+            move_[0] = static_cast<char>(c);
+            out = make(event_kind::move, line, {}, {move_, 1});
+            return found::event;
     }
 }
 
@@ -502,13 +489,11 @@ bool pgn_reader::holds_name(std::string_view name) const {
 
 [[gnu::always_inline]] inline bool pgn_reader::begins_game(found what, const event& e, bool bracket, bool after_blank) {
     switch (state_) {
-    case state::between_games:
-        return true;
-    case state::movetext:
-        return bracket && (!lost_ || after_blank);
-    case state::tags:
-        if (lost_) return bracket && after_blank;
-        return what == found::event && e.kind == event_kind::tag && holds_name(e.name);
+        case state::between_games: return true;
+        case state::movetext: return bracket && (!lost_ || after_blank);
+        case state::tags:
+            if (lost_) return bracket && after_blank;
+            return what == found::event && e.kind == event_kind::tag && holds_name(e.name);
     }
     return false;
 }
@@ -519,31 +504,28 @@ bool pgn_reader::holds_name(std::string_view name) const {
         return;
     }
     switch (e.kind) {
-    case event_kind::tag:
-        if (state_ == state::between_games) state_ = state::tags;
-        if (state_ == state::tags && !lost_ && name_count_ < max_tag_names) {
-            for (std::size_t k = 0; k < e.name.size(); ++k) names_[name_count_][k] = lower(e.name[k]);
-            name_lengths_[name_count_++] = static_cast<std::uint8_t>(e.name.size());
-        }
-        break;
-    case event_kind::move:
-        state_ = state::movetext;
-        break;
-    case event_kind::result:
-        state_ = state::between_games;
-        lost_ = false;
-        break;
-    case event_kind::unreadable_tag:
-    case event_kind::tag_left_open:
-        if (state_ == state::between_games) state_ = state::tags;
-        lost_ = true;
-        break;
-    case event_kind::comment_left_open:
-    case event_kind::variation_left_open:
-        if (state_ == state::between_games) state_ = state::movetext;
-        break;
-    default:
-        break;
+        case event_kind::tag:
+            if (state_ == state::between_games) state_ = state::tags;
+            if (state_ == state::tags && !lost_ && name_count_ < max_tag_names) {
+                for (std::size_t k = 0; k < e.name.size(); ++k) names_[name_count_][k] = lower(e.name[k]);
+                name_lengths_[name_count_++] = static_cast<std::uint8_t>(e.name.size());
+            }
+            break;
+        case event_kind::move: state_ = state::movetext; break;
+        case event_kind::result:
+            state_ = state::between_games;
+            lost_ = false;
+            break;
+        case event_kind::unreadable_tag:
+        case event_kind::tag_left_open:
+            if (state_ == state::between_games) state_ = state::tags;
+            lost_ = true;
+            break;
+        case event_kind::comment_left_open:
+        case event_kind::variation_left_open:
+            if (state_ == state::between_games) state_ = state::movetext;
+            break;
+        default: break;
     }
 }
 

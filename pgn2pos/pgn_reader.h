@@ -97,7 +97,8 @@ public:
             e = held_;
         } else {
             next_event(e);
-            if (read_error_ != 0) [[unlikely]] e = after_read_failure();
+            if (read_error_ != 0) [[unlikely]]
+                e = after_read_failure();
         }
         return e;
     }
@@ -176,12 +177,12 @@ private:
     bool read_failure_told_ = false;
     std::uint64_t line_ = 1;
     bool at_line_start_ = true;
-    bool line_empty_ = true;      // nothing but blanks on the line so far
-    bool blank_line_ = false;     // a line of blanks only since the last thing read
-    bool pending_cr_ = false;     // a carriage return ended the last block
+    bool line_empty_ = true;   // nothing but blanks on the line so far
+    bool blank_line_ = false;  // a line of blanks only since the last thing read
+    bool pending_cr_ = false;  // a carriage return ended the last block
     state state_ = state::between_games;
-    bool lost_ = false;           // a fault of a tag: the game ends at its result or a tag after a blank line
-    bool held_ready_ = false;     // held_ is the event after a game_start
+    bool lost_ = false;        // a fault of a tag: the game ends at its result or a tag after a blank line
+    bool held_ready_ = false;  // held_ is the event after a game_start
     event held_;
     place game_place_;
     std::size_t name_length_ = 0;

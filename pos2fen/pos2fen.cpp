@@ -18,8 +18,8 @@ constexpr std::size_t record_end_size = 12;
 
 // The two lines at `p`; returns their end.
 unsigned char* put_record_end(unsigned char* p, unsigned char side_char, const record::squares& move) {
-    const unsigned char line[record_end_size] = {' ', side_char, ' ', '?', ' ', '-', '\n',
-                                                 move[0], move[1], move[2], move[3], '\n'};
+    const unsigned char line[record_end_size] = {' ',  side_char, ' ',     '?',     ' ',     '-',
+                                                 '\n', move[0],   move[1], move[2], move[3], '\n'};
     std::memcpy(p, line, sizeof line);
     return p + sizeof line;
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "pos2tex/board.h"
 #include "io/failure.h"
+#include "pos2tex/board.h"
 #include "record/filter.h"
 #include "record/record_reader.h"
 
@@ -53,9 +53,7 @@ constexpr std::array<std::string_view, 128> ascii_forms = [] {
     return forms;
 }();
 
-constexpr bool is_text_blank(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+constexpr bool is_text_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The characters beyond ASCII that the fonts have, by code point.
 struct unicode_form {
@@ -63,49 +61,213 @@ struct unicode_form {
     std::string_view form;
 };
 constexpr unicode_form unicode_forms[] = {
-    {0x00a0, "~"}, {0x00a1, "!`"}, {0x00a3, "{\\it\\$}"}, {0x00a7, "\\S{}"}, {0x00ac, "$\\neg$"},
-    {0x00ad, "\\-"}, {0x00b0, "$^\\circ$"}, {0x00b1, "$\\pm$"}, {0x00b2, "$^2$"}, {0x00b3, "$^3$"},
-    {0x00b5, "$\\mu$"}, {0x00b6, "\\P{}"}, {0x00b7, "$\\cdot$"}, {0x00b9, "$^1$"}, {0x00bf, "?`"},
-    {0x00c0, "\\`A"}, {0x00c1, "\\'A"}, {0x00c2, "\\^A"}, {0x00c3, "\\~A"}, {0x00c4, "\\\"A"},
-    {0x00c5, "\\AA{}"}, {0x00c6, "\\AE{}"}, {0x00c7, "\\c{C}"}, {0x00c8, "\\`E"}, {0x00c9, "\\'E"},
-    {0x00ca, "\\^E"}, {0x00cb, "\\\"E"}, {0x00cc, "\\`I"}, {0x00cd, "\\'I"}, {0x00ce, "\\^I"},
-    {0x00cf, "\\\"I"}, {0x00d1, "\\~N"}, {0x00d2, "\\`O"}, {0x00d3, "\\'O"}, {0x00d4, "\\^O"},
-    {0x00d5, "\\~O"}, {0x00d6, "\\\"O"}, {0x00d7, "$\\times$"}, {0x00d8, "\\O{}"}, {0x00d9, "\\`U"},
-    {0x00da, "\\'U"}, {0x00db, "\\^U"}, {0x00dc, "\\\"U"}, {0x00dd, "\\'Y"}, {0x00df, "\\ss{}"},
-    {0x00e0, "\\`a"}, {0x00e1, "\\'a"}, {0x00e2, "\\^a"}, {0x00e3, "\\~a"}, {0x00e4, "\\\"a"},
-    {0x00e5, "\\aa{}"}, {0x00e6, "\\ae{}"}, {0x00e7, "\\c{c}"}, {0x00e8, "\\`e"}, {0x00e9, "\\'e"},
-    {0x00ea, "\\^e"}, {0x00eb, "\\\"e"}, {0x00ec, "\\`\\i{}"}, {0x00ed, "\\'\\i{}"}, {0x00ee, "\\^\\i{}"},
-    {0x00ef, "\\\"\\i{}"}, {0x00f1, "\\~n"}, {0x00f2, "\\`o"}, {0x00f3, "\\'o"}, {0x00f4, "\\^o"},
-    {0x00f5, "\\~o"}, {0x00f6, "\\\"o"}, {0x00f7, "$\\div$"}, {0x00f8, "\\o{}"}, {0x00f9, "\\`u"},
-    {0x00fa, "\\'u"}, {0x00fb, "\\^u"}, {0x00fc, "\\\"u"}, {0x00fd, "\\'y"}, {0x00ff, "\\\"y"},
-    {0x0100, "\\=A"}, {0x0101, "\\=a"}, {0x0102, "\\u{A}"}, {0x0103, "\\u{a}"}, {0x0106, "\\'C"},
-    {0x0107, "\\'c"}, {0x0108, "\\^C"}, {0x0109, "\\^c"}, {0x010a, "\\.C"}, {0x010b, "\\.c"},
-    {0x010c, "\\v{C}"}, {0x010d, "\\v{c}"}, {0x010e, "\\v{D}"}, {0x010f, "\\v{d}"}, {0x0112, "\\=E"},
-    {0x0113, "\\=e"}, {0x0114, "\\u{E}"}, {0x0115, "\\u{e}"}, {0x0116, "\\.E"}, {0x0117, "\\.e"},
-    {0x011a, "\\v{E}"}, {0x011b, "\\v{e}"}, {0x011c, "\\^G"}, {0x011d, "\\^g"}, {0x011e, "\\u{G}"},
-    {0x011f, "\\u{g}"}, {0x0120, "\\.G"}, {0x0121, "\\.g"}, {0x0122, "\\c{G}"}, {0x0123, "\\c{g}"},
-    {0x0124, "\\^H"}, {0x0125, "\\^h"}, {0x0128, "\\~I"}, {0x0129, "\\~\\i{}"}, {0x012a, "\\=I"},
-    {0x012b, "\\=\\i{}"}, {0x012c, "\\u{I}"}, {0x012d, "\\u{\\i}"}, {0x0130, "\\.I"}, {0x0131, "\\i{}"},
-    {0x0134, "\\^J"}, {0x0135, "\\^\\j{}"}, {0x0136, "\\c{K}"}, {0x0137, "\\c{k}"}, {0x0139, "\\'L"},
-    {0x013a, "\\'l"}, {0x013b, "\\c{L}"}, {0x013c, "\\c{l}"}, {0x013d, "\\v{L}"}, {0x013e, "\\v{l}"},
-    {0x0141, "\\L{}"}, {0x0142, "\\l{}"}, {0x0143, "\\'N"}, {0x0144, "\\'n"}, {0x0145, "\\c{N}"},
-    {0x0146, "\\c{n}"}, {0x0147, "\\v{N}"}, {0x0148, "\\v{n}"}, {0x014c, "\\=O"}, {0x014d, "\\=o"},
-    {0x014e, "\\u{O}"}, {0x014f, "\\u{o}"}, {0x0150, "\\H{O}"}, {0x0151, "\\H{o}"}, {0x0152, "\\OE{}"},
-    {0x0153, "\\oe{}"}, {0x0154, "\\'R"}, {0x0155, "\\'r"}, {0x0156, "\\c{R}"}, {0x0157, "\\c{r}"},
-    {0x0158, "\\v{R}"}, {0x0159, "\\v{r}"}, {0x015a, "\\'S"}, {0x015b, "\\'s"}, {0x015c, "\\^S"},
-    {0x015d, "\\^s"}, {0x015e, "\\c{S}"}, {0x015f, "\\c{s}"}, {0x0160, "\\v{S}"}, {0x0161, "\\v{s}"},
-    {0x0162, "\\c{T}"}, {0x0163, "\\c{t}"}, {0x0164, "\\v{T}"}, {0x0165, "\\v{t}"}, {0x0168, "\\~U"},
-    {0x0169, "\\~u"}, {0x016a, "\\=U"}, {0x016b, "\\=u"}, {0x016c, "\\u{U}"}, {0x016d, "\\u{u}"},
-    {0x016e, "\\r{U}"}, {0x016f, "\\r{u}"}, {0x0170, "\\H{U}"}, {0x0171, "\\H{u}"}, {0x0174, "\\^W"},
-    {0x0175, "\\^w"}, {0x0176, "\\^Y"}, {0x0177, "\\^y"}, {0x0178, "\\\"Y"}, {0x0179, "\\'Z"},
-    {0x017a, "\\'z"}, {0x017b, "\\.Z"}, {0x017c, "\\.z"}, {0x017d, "\\v{Z}"}, {0x017e, "\\v{z}"},
-    {0x2010, "-{}"}, {0x2011, "-{}"}, {0x2013, "--{}"}, {0x2014, "---{}"}, {0x2018, "`{}"},
-    {0x2019, "'{}"}, {0x201c, "``{}"}, {0x201d, "''{}"}, {0x2020, "\\dag{}"}, {0x2021, "\\ddag{}"},
-    {0x2022, "$\\bullet$"}, {0x2026, "\\sheetdots{}"}, {0x2032, "$'$"}, {0x2212, "$-$"}, {0x221e, "$\\infty$"},
-    {0x2654, "\\sheetfig{K}"}, {0x2655, "\\sheetfig{Q}"}, {0x2656, "\\sheetfig{R}"},
-    {0x2657, "\\sheetfig{B}"}, {0x2658, "\\sheetfig{N}"}, {0x2659, "\\sheetfig{p}"},
-    {0x265a, "\\sheetfig{K}"}, {0x265b, "\\sheetfig{Q}"}, {0x265c, "\\sheetfig{R}"},
-    {0x265d, "\\sheetfig{B}"}, {0x265e, "\\sheetfig{N}"}, {0x265f, "\\sheetfig{p}"},
+    {0x00a0, "~"},
+    {0x00a1, "!`"},
+    {0x00a3, "{\\it\\$}"},
+    {0x00a7, "\\S{}"},
+    {0x00ac, "$\\neg$"},
+    {0x00ad, "\\-"},
+    {0x00b0, "$^\\circ$"},
+    {0x00b1, "$\\pm$"},
+    {0x00b2, "$^2$"},
+    {0x00b3, "$^3$"},
+    {0x00b5, "$\\mu$"},
+    {0x00b6, "\\P{}"},
+    {0x00b7, "$\\cdot$"},
+    {0x00b9, "$^1$"},
+    {0x00bf, "?`"},
+    {0x00c0, "\\`A"},
+    {0x00c1, "\\'A"},
+    {0x00c2, "\\^A"},
+    {0x00c3, "\\~A"},
+    {0x00c4, "\\\"A"},
+    {0x00c5, "\\AA{}"},
+    {0x00c6, "\\AE{}"},
+    {0x00c7, "\\c{C}"},
+    {0x00c8, "\\`E"},
+    {0x00c9, "\\'E"},
+    {0x00ca, "\\^E"},
+    {0x00cb, "\\\"E"},
+    {0x00cc, "\\`I"},
+    {0x00cd, "\\'I"},
+    {0x00ce, "\\^I"},
+    {0x00cf, "\\\"I"},
+    {0x00d1, "\\~N"},
+    {0x00d2, "\\`O"},
+    {0x00d3, "\\'O"},
+    {0x00d4, "\\^O"},
+    {0x00d5, "\\~O"},
+    {0x00d6, "\\\"O"},
+    {0x00d7, "$\\times$"},
+    {0x00d8, "\\O{}"},
+    {0x00d9, "\\`U"},
+    {0x00da, "\\'U"},
+    {0x00db, "\\^U"},
+    {0x00dc, "\\\"U"},
+    {0x00dd, "\\'Y"},
+    {0x00df, "\\ss{}"},
+    {0x00e0, "\\`a"},
+    {0x00e1, "\\'a"},
+    {0x00e2, "\\^a"},
+    {0x00e3, "\\~a"},
+    {0x00e4, "\\\"a"},
+    {0x00e5, "\\aa{}"},
+    {0x00e6, "\\ae{}"},
+    {0x00e7, "\\c{c}"},
+    {0x00e8, "\\`e"},
+    {0x00e9, "\\'e"},
+    {0x00ea, "\\^e"},
+    {0x00eb, "\\\"e"},
+    {0x00ec, "\\`\\i{}"},
+    {0x00ed, "\\'\\i{}"},
+    {0x00ee, "\\^\\i{}"},
+    {0x00ef, "\\\"\\i{}"},
+    {0x00f1, "\\~n"},
+    {0x00f2, "\\`o"},
+    {0x00f3, "\\'o"},
+    {0x00f4, "\\^o"},
+    {0x00f5, "\\~o"},
+    {0x00f6, "\\\"o"},
+    {0x00f7, "$\\div$"},
+    {0x00f8, "\\o{}"},
+    {0x00f9, "\\`u"},
+    {0x00fa, "\\'u"},
+    {0x00fb, "\\^u"},
+    {0x00fc, "\\\"u"},
+    {0x00fd, "\\'y"},
+    {0x00ff, "\\\"y"},
+    {0x0100, "\\=A"},
+    {0x0101, "\\=a"},
+    {0x0102, "\\u{A}"},
+    {0x0103, "\\u{a}"},
+    {0x0106, "\\'C"},
+    {0x0107, "\\'c"},
+    {0x0108, "\\^C"},
+    {0x0109, "\\^c"},
+    {0x010a, "\\.C"},
+    {0x010b, "\\.c"},
+    {0x010c, "\\v{C}"},
+    {0x010d, "\\v{c}"},
+    {0x010e, "\\v{D}"},
+    {0x010f, "\\v{d}"},
+    {0x0112, "\\=E"},
+    {0x0113, "\\=e"},
+    {0x0114, "\\u{E}"},
+    {0x0115, "\\u{e}"},
+    {0x0116, "\\.E"},
+    {0x0117, "\\.e"},
+    {0x011a, "\\v{E}"},
+    {0x011b, "\\v{e}"},
+    {0x011c, "\\^G"},
+    {0x011d, "\\^g"},
+    {0x011e, "\\u{G}"},
+    {0x011f, "\\u{g}"},
+    {0x0120, "\\.G"},
+    {0x0121, "\\.g"},
+    {0x0122, "\\c{G}"},
+    {0x0123, "\\c{g}"},
+    {0x0124, "\\^H"},
+    {0x0125, "\\^h"},
+    {0x0128, "\\~I"},
+    {0x0129, "\\~\\i{}"},
+    {0x012a, "\\=I"},
+    {0x012b, "\\=\\i{}"},
+    {0x012c, "\\u{I}"},
+    {0x012d, "\\u{\\i}"},
+    {0x0130, "\\.I"},
+    {0x0131, "\\i{}"},
+    {0x0134, "\\^J"},
+    {0x0135, "\\^\\j{}"},
+    {0x0136, "\\c{K}"},
+    {0x0137, "\\c{k}"},
+    {0x0139, "\\'L"},
+    {0x013a, "\\'l"},
+    {0x013b, "\\c{L}"},
+    {0x013c, "\\c{l}"},
+    {0x013d, "\\v{L}"},
+    {0x013e, "\\v{l}"},
+    {0x0141, "\\L{}"},
+    {0x0142, "\\l{}"},
+    {0x0143, "\\'N"},
+    {0x0144, "\\'n"},
+    {0x0145, "\\c{N}"},
+    {0x0146, "\\c{n}"},
+    {0x0147, "\\v{N}"},
+    {0x0148, "\\v{n}"},
+    {0x014c, "\\=O"},
+    {0x014d, "\\=o"},
+    {0x014e, "\\u{O}"},
+    {0x014f, "\\u{o}"},
+    {0x0150, "\\H{O}"},
+    {0x0151, "\\H{o}"},
+    {0x0152, "\\OE{}"},
+    {0x0153, "\\oe{}"},
+    {0x0154, "\\'R"},
+    {0x0155, "\\'r"},
+    {0x0156, "\\c{R}"},
+    {0x0157, "\\c{r}"},
+    {0x0158, "\\v{R}"},
+    {0x0159, "\\v{r}"},
+    {0x015a, "\\'S"},
+    {0x015b, "\\'s"},
+    {0x015c, "\\^S"},
+    {0x015d, "\\^s"},
+    {0x015e, "\\c{S}"},
+    {0x015f, "\\c{s}"},
+    {0x0160, "\\v{S}"},
+    {0x0161, "\\v{s}"},
+    {0x0162, "\\c{T}"},
+    {0x0163, "\\c{t}"},
+    {0x0164, "\\v{T}"},
+    {0x0165, "\\v{t}"},
+    {0x0168, "\\~U"},
+    {0x0169, "\\~u"},
+    {0x016a, "\\=U"},
+    {0x016b, "\\=u"},
+    {0x016c, "\\u{U}"},
+    {0x016d, "\\u{u}"},
+    {0x016e, "\\r{U}"},
+    {0x016f, "\\r{u}"},
+    {0x0170, "\\H{U}"},
+    {0x0171, "\\H{u}"},
+    {0x0174, "\\^W"},
+    {0x0175, "\\^w"},
+    {0x0176, "\\^Y"},
+    {0x0177, "\\^y"},
+    {0x0178, "\\\"Y"},
+    {0x0179, "\\'Z"},
+    {0x017a, "\\'z"},
+    {0x017b, "\\.Z"},
+    {0x017c, "\\.z"},
+    {0x017d, "\\v{Z}"},
+    {0x017e, "\\v{z}"},
+    {0x2010, "-{}"},
+    {0x2011, "-{}"},
+    {0x2013, "--{}"},
+    {0x2014, "---{}"},
+    {0x2018, "`{}"},
+    {0x2019, "'{}"},
+    {0x201c, "``{}"},
+    {0x201d, "''{}"},
+    {0x2020, "\\dag{}"},
+    {0x2021, "\\ddag{}"},
+    {0x2022, "$\\bullet$"},
+    {0x2026, "\\sheetdots{}"},
+    {0x2032, "$'$"},
+    {0x2212, "$-$"},
+    {0x221e, "$\\infty$"},
+    {0x2654, "\\sheetfig{K}"},
+    {0x2655, "\\sheetfig{Q}"},
+    {0x2656, "\\sheetfig{R}"},
+    {0x2657, "\\sheetfig{B}"},
+    {0x2658, "\\sheetfig{N}"},
+    {0x2659, "\\sheetfig{p}"},
+    {0x265a, "\\sheetfig{K}"},
+    {0x265b, "\\sheetfig{Q}"},
+    {0x265c, "\\sheetfig{R}"},
+    {0x265d, "\\sheetfig{B}"},
+    {0x265e, "\\sheetfig{N}"},
+    {0x265f, "\\sheetfig{p}"},
 };
 static_assert(std::is_sorted(std::begin(unicode_forms), std::end(unicode_forms),
                              [](const unicode_form& a, const unicode_form& b) { return a.code < b.code; }));
@@ -314,7 +476,9 @@ side side_of(unsigned char side_char, const squares& board, const record::square
     return from >= 0 && board[from] >= 'a' && board[from] <= 'z' ? black : white;
 }
 
-void write(output_buffer& out, std::string_view text) { write_text(out, reinterpret_cast<const unsigned char*>(text.data()), text.size()); }
+void write(output_buffer& out, std::string_view text) {
+    write_text(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
 
 // The piece a promotion makes, from the token's text after its to-square
 // ('=' and a letter, or a letter): a queen when it names none.
@@ -552,9 +716,7 @@ int convert(record_reader& in, output_buffer& out, output_buffer& answers, const
         if (out.error() != 0 || answers.error() != 0) return status_io_failure;
         switch (read_record(in, board, side_char, token, token_text, rest)) {
             case step::record: break;
-            case step::done:
-                sheet.finish();
-                return status_done;
+            case step::done: sheet.finish(); return status_done;
             case step::failed: return status_io_failure;
             case step::bad: {
                 // pos2tex's message tells what is wrong; this one where.
@@ -569,16 +731,15 @@ int convert(record_reader& in, output_buffer& out, output_buffer& answers, const
         }
         const record::squares move = record::move_squares(token);
         const comment_text comment = comment_of(rest);
-        const record_view r{board, side_of(side_char, board, move), move, token_text.view(), comment.text,
-                            comment.cut};
+        const record_view r{board, side_of(side_char, board, move), move, token_text.view(), comment.text, comment.cut};
         sheet.write(r);
     }
 }
 
 }  // namespace
 
-int run(io::byte_source input, io::byte_sink document, io::byte_sink answers,
-        io::byte_sink diagnostics, const options& opts) {
+int run(io::byte_source input, io::byte_sink document, io::byte_sink answers, io::byte_sink diagnostics,
+        const options& opts) {
     record_reader in(input);
     output_buffer out(document);
     output_buffer answer_out(answers);

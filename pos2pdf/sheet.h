@@ -39,8 +39,8 @@ enum exit_status : int {
 // line on diagnostics for a bad record or a failed read or write. Returns
 // the exit status. Memory stays the same whatever the input's size: a
 // comment is kept up to comment_limit bytes, a move token up to token_limit.
-int run(io::byte_source input, io::byte_sink document, io::byte_sink answers,
-        io::byte_sink diagnostics, const options& opts);
+int run(io::byte_source input, io::byte_sink document, io::byte_sink answers, io::byte_sink diagnostics,
+        const options& opts);
 
 // The bytes of a comment that are shown; a longer one is cut there, at a
 // character's start, and ends in an ellipsis.

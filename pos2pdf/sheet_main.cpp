@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "pos2pdf/sheet.h"
 #include "io/failure.h"
+#include "pos2pdf/sheet.h"
 #include "record/filter.h"
 
 namespace {
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
         }
     }
     int in = 0, out = 1, err = 2;
-    const int status = sheet::run(io::fd_source(&in), io::fd_sink(&out), io::fd_sink(&answers_fd),
-                                  io::fd_sink(&err), opts);
+    const int status =
+        sheet::run(io::fd_source(&in), io::fd_sink(&out), io::fd_sink(&answers_fd), io::fd_sink(&err), opts);
     if (answers_fd >= 0 && close(answers_fd) != 0 && status == sheet::status_done) {
         io::tell_failure("pos2pdf-sheet", "write", errno, io::fd_sink(&err));
         return sheet::status_io_failure;

@@ -78,7 +78,8 @@ constexpr std::array<square_code, 256> square_codes = [] {
     for (unsigned char n = 0; n <= 8; ++n) table['0' + n] = {square_code::run, n, false};
     auto letter = [&](char c, int kind) {
         table[static_cast<unsigned char>(c)] = {square_code::piece, static_cast<unsigned char>(kind), true};
-        table[static_cast<unsigned char>(c - 'a' + 'A')] = {square_code::piece, static_cast<unsigned char>(kind), false};
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = {square_code::piece, static_cast<unsigned char>(kind),
+                                                            false};
     };
     for (int kind = king; kind <= pawn; ++kind) letter(code_letters[kind], kind);
     letter('s', rook);
@@ -106,9 +107,7 @@ struct field_decoder {
                 if (c == '/') return true;
                 unknown = c;
                 return false;
-            case square_code::run:
-                count = count + code.kind > 64 ? 65 : count + code.kind;
-                return true;
+            case square_code::run: count = count + code.kind > 64 ? 65 : count + code.kind; return true;
             case square_code::piece:
                 if (count < 64) {
                     const std::uint64_t slot = std::uint64_t{1} << count;

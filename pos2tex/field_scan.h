@@ -151,9 +151,13 @@ struct bytes16 {
     static bytes16 minimum(bytes16 a, bytes16 b) { return {_mm_min_epu8(a.v, b.v)}; }
     // Each 16-bit word shifted by n bits.
     template <int n>
-    static bytes16 words_left(bytes16 a) { return {_mm_slli_epi16(a.v, n)}; }
+    static bytes16 words_left(bytes16 a) {
+        return {_mm_slli_epi16(a.v, n)};
+    }
     template <int n>
-    static bytes16 words_right(bytes16 a) { return {_mm_srli_epi16(a.v, n)}; }
+    static bytes16 words_right(bytes16 a) {
+        return {_mm_srli_epi16(a.v, n)};
+    }
     // The top bit of each byte, byte j at bit 16 * block + j.
     std::uint64_t bits(unsigned block) const {
         return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * block);
@@ -210,9 +214,13 @@ struct bytes32 {
     [[gnu::target("avx2")]] static bytes32 equal(bytes32 a, bytes32 b) { return {_mm256_cmpeq_epi8(a.v, b.v)}; }
     [[gnu::target("avx2")]] static bytes32 minimum(bytes32 a, bytes32 b) { return {_mm256_min_epu8(a.v, b.v)}; }
     template <int n>
-    [[gnu::target("avx2")]] static bytes32 words_left(bytes32 a) { return {_mm256_slli_epi16(a.v, n)}; }
+    [[gnu::target("avx2")]] static bytes32 words_left(bytes32 a) {
+        return {_mm256_slli_epi16(a.v, n)};
+    }
     template <int n>
-    [[gnu::target("avx2")]] static bytes32 words_right(bytes32 a) { return {_mm256_srli_epi16(a.v, n)}; }
+    [[gnu::target("avx2")]] static bytes32 words_right(bytes32 a) {
+        return {_mm256_srli_epi16(a.v, n)};
+    }
     [[gnu::target("avx2")]] std::uint64_t bits(unsigned block) const {
         return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(v))} << (32 * block);
     }
@@ -251,8 +259,8 @@ struct bytes32 {
 };
 
 // The common field scanned 32 characters at a time.
-[[gnu::flatten, gnu::target("avx2")]] inline bool scan_whole_field_avx2(const unsigned char* field,
-                                                                        std::size_t length, board& into) {
+[[gnu::flatten, gnu::target("avx2")]] inline bool scan_whole_field_avx2(const unsigned char* field, std::size_t length,
+                                                                        board& into) {
     return scan_blocks<bytes32>(field, length, into);
 }
 #endif

@@ -38,9 +38,7 @@ template <scan_function scan>
         },
         [&](unsigned char c) { return decoder.add(c); });
     switch (read) {
-        case record::field_result::stopped:
-            unknown = decoder.unknown;
-            return decode_result::unknown_character;
+        case record::field_result::stopped: unknown = decoder.unknown; return decode_result::unknown_character;
         case record::field_result::end_of_input: return decode_result::end_of_input;
         case record::field_result::complete: break;
     }

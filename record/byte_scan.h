@@ -72,9 +72,7 @@ struct byte_classes {
 // machine; reads exactly those 64 bytes.
 inline byte_classes classify_64_words(const unsigned char* p) {
     // Gathers the high bit of each byte of a word into the low eight bits.
-    auto gather = [](std::uint64_t high) {
-        return ((high >> 7) * 0x0102040810204080ULL) >> 56;
-    };
+    auto gather = [](std::uint64_t high) { return ((high >> 7) * 0x0102040810204080ULL) >> 56; };
     byte_classes classes{0, 0, 0};
     for (int i = 0; i < 8; ++i) {
         const std::uint64_t word = load_word(p + 8 * i);

@@ -20,7 +20,6 @@ inline constexpr const char* reference_positions[] = {
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
 };
 
-
 // The move as from-square, to-square and a lowercase promotion letter
 // ("e7d8q"), or "none" for a default move.
 inline std::string coordinates(const chess::move& m) {

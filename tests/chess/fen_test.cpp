@@ -27,14 +27,14 @@ std::string square_name(chess::square sq) {
 constexpr int all_rights = chess::white_short | chess::white_long | chess::black_short | chess::black_long;
 
 const good_case good_cases[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/", chess::white, all_rights, "-", 0, 1},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/",
+     chess::white, all_rights, "-", 0, 1},
     {"rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
      "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R/", chess::black, all_rights, "-", 1, 2},
     // The missing fields default to "- - 0 1" as far as they go.
     {"4k3/8/8/8/8/8/8/4K3 b", "4k3/8/8/8/8/8/8/4K3/", chess::black, 0, "-", 0, 1},
-    {"r3k3/8/8/8/8/8/8/4K2R w Kq", "r3k3/8/8/8/8/8/8/4K2R/", chess::white, chess::white_short | chess::black_long,
-     "-", 0, 1},
+    {"r3k3/8/8/8/8/8/8/4K2R w Kq", "r3k3/8/8/8/8/8/8/4K2R/", chess::white, chess::white_short | chess::black_long, "-",
+     0, 1},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "4k3/8/8/3pP3/8/8/8/4K3/", chess::white, 0, "d6", 0, 1},
     {"4k3/8/8/8/8/8/8/4K3 w - - 7", "4k3/8/8/8/8/8/8/4K3/", chess::white, 0, "-", 7, 1},
     // Runs of blanks and tabs between the fields, a '/' after the last rank,
@@ -58,8 +58,8 @@ const good_case good_cases[] = {
     {"r3k2r/8/8/8/8/8/8/r3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/r3K2R/", chess::white,
      chess::white_short | chess::black_short | chess::black_long, "-", 0, 1},
     // Mended: en passant squares that no pawn can take on.
-    {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/", chess::black, all_rights, "-", 0, 1},
+    {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/",
+     chess::black, all_rights, "-", 0, 1},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1", "4k3/8/8/3pP3/8/8/8/4K3/", chess::white, 0, "-", 0, 1},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1", "4k3/8/8/3pP3/8/8/8/4K3/", chess::white, 0, "-", 0, 1},
     {"4k3/8/8/3pP3/8/8/8/4K3 w - e4 0 1", "4k3/8/8/3pP3/8/8/8/4K3/", chess::white, 0, "-", 0, 1},

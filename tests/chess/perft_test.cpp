@@ -61,8 +61,6 @@ TEST(Perft, ReferencePositionsToDepthFour) {
     }
 }
 
-TEST(Perft, DepthZeroIsOneNode) {
-    EXPECT_EQ(chess::perft(chess::start_position(), 0), 1u);
-}
+TEST(Perft, DepthZeroIsOneNode) { EXPECT_EQ(chess::perft(chess::start_position(), 0), 1u); }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST(Placement, BothWaysAgreeToDepthTwo) {
                 const std::string text = written(two);
                 // Read back with its side, it is the same placement.
                 chess::position back;
-                ASSERT_EQ(chess::read_fen(text + (two.side == chess::white ? " w" : " b"), back), chess::fen_ok) << text;
+                ASSERT_EQ(chess::read_fen(text + (two.side == chess::white ? " w" : " b"), back), chess::fen_ok)
+                    << text;
                 EXPECT_EQ(written(back), text);
             }
         }

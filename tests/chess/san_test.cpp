@@ -16,7 +16,6 @@ using chess_test::from_fen;
 using chess_test::reference_positions;
 using chess_test::san_of;
 
-
 // Every legal move of the position, written, reads back as itself, with
 // the list and without, and carries the sign of the check or mate it gives;
 // the written moves of one position all differ.
@@ -35,8 +34,7 @@ void expect_round_trip(const chess::position& pos, const std::string& where) {
         chess::move_list replies;
         chess::legal_moves(after, replies);
         const char* sign = !chess::in_check(after) ? "" : replies.count ? "+" : "#";
-        EXPECT_EQ(san.substr(san.find_first_of("+#") == std::string::npos ? san.size() : san.find_first_of("+#")),
-                  sign)
+        EXPECT_EQ(san.substr(san.find_first_of("+#") == std::string::npos ? san.size() : san.find_first_of("+#")), sign)
             << where << ": " << san;
         EXPECT_TRUE(written.insert(san).second) << where << ": " << san << " written twice";
         chess::move back;

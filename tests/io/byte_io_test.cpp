@@ -84,7 +84,10 @@ TEST(Decimal, EveryDigitWithNoLeadingZerosAtTheEdges) {
         std::int64_t value;
         const char* text;
     };
-    for (const signed_case& c : {signed_case{0, "0"}, {9, "9"}, {10, "10"}, {-1, "-1"},
+    for (const signed_case& c : {signed_case{0, "0"},
+                                 {9, "9"},
+                                 {10, "10"},
+                                 {-1, "-1"},
                                  {std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
                                  {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"}}) {
         blocks sink;
@@ -98,8 +101,13 @@ TEST(Decimal, EveryDigitWithNoLeadingZerosAtTheEdges) {
         std::uint64_t value;
         const char* text;
     };
-    for (const unsigned_case& c : {unsigned_case{99, "99"}, {100, "100"}, {101, "101"}, {999, "999"}, {1000, "1000"},
-                                   {10009, "10009"}, {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}}) {
+    for (const unsigned_case& c : {unsigned_case{99, "99"},
+                                   {100, "100"},
+                                   {101, "101"},
+                                   {999, "999"},
+                                   {1000, "1000"},
+                                   {10009, "10009"},
+                                   {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}}) {
         unsigned char digits[20];
         const unsigned char* end = io::put_decimal(digits, c.value);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(digits), static_cast<std::size_t>(end - digits)), c.text)

@@ -60,8 +60,7 @@ int read_rest(std::FILE* in, std::FILE* out, long long line, int* side, unsigned
 }
 
 const char codes[] = "012345678kqrbnpsoKQRBNPSO";
-const int values[26] = {0,  1,  2,  3,  4,  5,  6,  7, 8, -1, -2, -3, -4,
-                        -5, -6, -3, -6, 1,  2,  3,  4, 5, 6,  3,  6,  32};
+const int values[26] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -3, -6, 1, 2, 3, 4, 5, 6, 3, 6, 32};
 const char letters[] = " KQRBN ";
 
 }  // namespace

@@ -51,9 +51,7 @@ void expect_loops_match_models(std::string (*generate)(std::mt19937&), unsigned 
     }
 }
 
-TEST(Model, LoopsMatchTheModelsOnGeneratedInputs) {
-    expect_loops_match_models(generated_input, 20261221);
-}
+TEST(Model, LoopsMatchTheModelsOnGeneratedInputs) { expect_loops_match_models(generated_input, 20261221); }
 
 // The loops take most records in bulk from their input buffer and fall
 // back to a character at a time near the end of a block: a long generated
@@ -90,7 +88,9 @@ std::string stretched_input(std::mt19937& random) {
     const int records = 1 + pick(5);
     for (int r = 0; r < records; ++r) {
         std::string field = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/";
-        if (pick(2)) field.insert(static_cast<std::size_t>(pick(static_cast<int>(field.size()))), static_cast<std::size_t>(pick(30)), '0');
+        if (pick(2))
+            field.insert(static_cast<std::size_t>(pick(static_cast<int>(field.size()))),
+                         static_cast<std::size_t>(pick(30)), '0');
         if (pick(4) == 0) field[static_cast<std::size_t>(pick(static_cast<int>(field.size())))] = codes[pick(25)];
         if (pick(20) == 0) field[static_cast<std::size_t>(pick(static_cast<int>(field.size())))] = pick(2) ? '9' : '\0';
         if (pick(3) == 0) field.insert(static_cast<std::size_t>(pick(static_cast<int>(field.size()))), some_blanks(3));
@@ -108,8 +108,6 @@ std::string stretched_input(std::mt19937& random) {
     return input;
 }
 
-TEST(Model, LoopsMatchTheModelsAroundTheirBulkPaths) {
-    expect_loops_match_models(stretched_input, 4);
-}
+TEST(Model, LoopsMatchTheModelsAroundTheirBulkPaths) { expect_loops_match_models(stretched_input, 4); }
 
 }  // namespace

@@ -80,8 +80,8 @@ std::vector<jobs_case> cases() {
         {"many mixed games", many},
         {"CR line ends", with_line_ends(repeated(mixed_games, 20), "\r")},
         {"CR LF line ends", with_line_ends(repeated(mixed_games, 20), "\r\n")},
-        {"games of tags only", repeated("[Event \"p\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n", 300) +
-                                   "1. e4 *\n"},
+        {"games of tags only",
+         repeated("[Event \"p\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n", 300) + "1. e4 *\n"},
         {"a comment longer than a part, then games", huge_comment + repeated(mixed_games, 600)},
         {"games, a long comment, games", repeated(mixed_games, 600) + huge_comment + repeated(mixed_games, 600)},
         {"a comment left open", repeated(mixed_games, 30) + "1. e4 {" + std::string(100000, 'y')},
@@ -94,7 +94,8 @@ const pgn2pos::options option_sets[] = {{}, {.first_only = true}, {.fen = true},
 
 // Parts of a byte and more, so that the input is split at every game, in
 // batches of a few games; parts that reach their limit; the default.
-const pgn2pos::split_sizes size_sets[] = {{1, 4, 64}, {1, 1 << 20, 512}, {97, 1 << 20, 1000}, {4096, 8192, 1 << 16}, {}};
+const pgn2pos::split_sizes size_sets[] = {
+    {1, 4, 64}, {1, 1 << 20, 512}, {97, 1 << 20, 1000}, {4096, 8192, 1 << 16}, {}};
 
 std::string describe(const pgn2pos::options& o, const pgn2pos::split_sizes& s, unsigned jobs) {
     return std::string(o.first_only ? "--first " : "") + (o.fen ? "--fen " : "") + "jobs " + std::to_string(jobs) +

@@ -22,9 +22,7 @@ using testing_support::run_filter;
 using testing_support::string_output;
 using namespace std::string_literals;
 
-int run_all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
-    return pgn2pos::run(in, out, err, {});
-}
+int run_all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) { return pgn2pos::run(in, out, err, {}); }
 int run_first_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }
@@ -96,7 +94,9 @@ TEST(Pgn2posSyntax, FeaturesOfPgnInTheWild) {
         {"comment glued to moves", "1.e4{x}e5{y}", ok(e4_e5(1))},
         {"semicolon comment", "1. e4 ; 1... d5 {\ne5\n", ok(e4_e5(1))},
         {"percent line", "% 1. d4 {\n1. e4 e5\n", ok(e4_e5(1))},
-        {"percent not at the start of a line is a token", "1. e4 %e5\n", {1, e4(1), "pgn2pos: game 1, line 1: unreadable move \"%e5\" at 1...\n"}},
+        {"percent not at the start of a line is a token",
+         "1. e4 %e5\n",
+         {1, e4(1), "pgn2pos: game 1, line 1: unreadable move \"%e5\" at 1...\n"}},
         {"NAGs", "1. e4 $1 $14 e5 $2", ok(e4_e5(1))},
         {"annotation glyphs apart and glued", "1. e4!! ! e5?! +=", ok(e4_e5(1))},
         {"nested variations with comments", "1. e4 (1. d4 (1. c4 {)} ; )\n) d5 $1 (1... Nf6)) e5", ok(e4_e5(1))},
@@ -107,9 +107,13 @@ TEST(Pgn2posSyntax, FeaturesOfPgnInTheWild) {
         {"result *", "1. e4 e5 * 1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
         {"no result before the next tags", "[A \"1\"]\n1. e4 e5\n[A \"2\"]\n1. e4 e5", ok(e4_e5(1) + e4_e5(2))},
         {"byte order mark before tags", "\xEF\xBB\xBF[Event \"x\"]\n1. e4 e5", ok(e4_e5(1))},
-        {"byte order mark before moves", "\xEF\xBB\xBF" "1. e4 e5", ok(e4_e5(1))},
+        {"byte order mark before moves",
+         "\xEF\xBB\xBF"
+         "1. e4 e5",
+         ok(e4_e5(1))},
         {"long forms", "1. e2e4 e7-e5", ok(e4_e5(1))},
-        {"e.p. written apart", "[FEN \"rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3\"]\n3. exd6 e.p. *",
+        {"e.p. written apart",
+         "[FEN \"rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3\"]\n3. exd6 e.p. *",
          ok("rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR/ w Pe5xPd6 game 1, 3. exd6\n")},
         {"castling written with zeros", "[FEN \"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\"]\n1. 0-0 0-0-0",
          ok("r3k2r/8/8/8/8/8/8/R3K2R/ w Ke1g1 game 1, 1. O-O\nr3k2r/8/8/8/8/8/8/R4RK1/ b Ke8c8 game 1, 1... O-O-O\n")},
@@ -120,12 +124,15 @@ TEST(Pgn2posSyntax, FeaturesOfPgnInTheWild) {
         {"FEN tag's move number", "[FEN \"8/8/8/8/8/8/8/K6k w - - 5 40\"]\n40. Kb1 Kg2 41. Ka1",
          ok("8/8/8/8/8/8/8/K6k/ w Ka1b1 game 1, 40. Kb1\n8/8/8/8/8/8/8/1K5k/ b Kh1g2 game 1, 40... Kg2\n"
             "8/8/8/8/8/8/6k1/1K6/ w Kb1a1 game 1, 41. Ka1\n")},
-        {"FEN tag's sloppy castling right dropped", "[FEN \"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1\"]\n1. Kg1",
+        {"FEN tag's sloppy castling right dropped",
+         "[FEN \"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1\"]\n1. Kg1",
          {1, "", "pgn2pos: game 1, line 2: illegal move \"Kg1\" at 1.\n"}},
-        {"standard variants", "[Variant \"Standard\"]\n1. e4 e5 [Variant \"from position\"]\n1. e4 e5\n"
-                              "[Variant \"Regular\"]\n1. e4 e5 [Variant \" regular \"]\n1. e4 e5 [Variant \"\"]\n1. e4 e5",
+        {"standard variants",
+         "[Variant \"Standard\"]\n1. e4 e5 [Variant \"from position\"]\n1. e4 e5\n"
+         "[Variant \"Regular\"]\n1. e4 e5 [Variant \" regular \"]\n1. e4 e5 [Variant \"\"]\n1. e4 e5",
          ok(e4_e5(1) + e4_e5(2) + e4_e5(3) + e4_e5(4) + e4_e5(5))},
-        {"tokens of a record", "[FEN \"r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1\"]\n1. exd6 O-O 2. bxa8=N Kg7 3. O-O-O",
+        {"tokens of a record",
+         "[FEN \"r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1\"]\n1. exd6 O-O 2. bxa8=N Kg7 3. O-O-O",
          ok("r3k2r/1P6/8/3pP3/8/8/8/R3K2R/ w Pe5xPd6 game 1, 1. exd6\n"
             "r3k2r/1P6/3P4/8/8/8/8/R3K2R/ b Ke8g8 game 1, 1... O-O\n"
             "r4rk1/1P6/3P4/8/8/8/8/R3K2R/ w Pb7xRa8=N game 1, 2. bxa8=N\n"
@@ -138,63 +145,97 @@ TEST(Pgn2posSyntax, FeaturesOfPgnInTheWild) {
 TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
     const std::string ok_game = "\n[Event \"next\"]\n1. e4 e5\n";
     const std::vector<run_case> cases = {
-        {"illegal move", "1. e4 e5 2. Nf6 Nf3 *" + ok_game,
+        {"illegal move",
+         "1. e4 e5 2. Nf6 Nf3 *" + ok_game,
          {1, e4_e5(1) + e4_e5(2), "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 2.\n"}},
-        {"ambiguous move", "1. e4 e5 2. Nc3 Nc6 3. Ne2" + ok_game,
+        {"ambiguous move",
+         "1. e4 e5 2. Nc3 Nc6 3. Ne2" + ok_game,
          {1,
           e4_e5(1) + "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR/ w Nb1c3 game 1, 2. Nc3\n" +
               "rnbqkbnr/pppp1ppp/8/4p3/4P3/2N5/PPPP1PPP/R1BQKBNR/ b Nb8c6 game 1, 2... Nc6\n" + e4_e5(2),
           "pgn2pos: game 1, line 1: ambiguous move \"Ne2\" at 3.\n"}},
-        {"unreadable move", "1. e4 xyz" + ok_game,
+        {"unreadable move",
+         "1. e4 xyz" + ok_game,
          {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"xyz\" at 1...\n"}},
-        {"unreadable move of bytes to escape", "1. \x01\xff\"\\" + ok_game,
+        {"unreadable move of bytes to escape",
+         "1. \x01\xff\"\\" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"\\x01\\xff\\\"\\\\\" at 1.\n"}},
-        {"move longer than kept", "1. e4 " + std::string(40, 'a') + ok_game,
+        {"move longer than kept",
+         "1. e4 " + std::string(40, 'a') + ok_game,
          {1, e4(1) + e4_e5(2),
           "pgn2pos: game 1, line 1: unreadable move \"" + std::string(32, 'a') + "...\" at 1...\n"}},
-        {"move longer than kept, glued to its number", "1." + std::string(40, 'x') + ok_game,
+        {"move longer than kept, glued to its number",
+         "1." + std::string(40, 'x') + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"" + std::string(30, 'x') + "...\" at 1.\n"}},
-        {"move longer than kept, glued to a black move number", "1. e4 1..." + std::string(40, 'x') + ok_game,
-         {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"" + std::string(28, 'x') + "...\" at 1...\n"}},
-        {"a move number glued to digits", "1.4 e4" + ok_game,
+        {"move longer than kept, glued to a black move number",
+         "1. e4 1..." + std::string(40, 'x') + ok_game,
+         {1, e4(1) + e4_e5(2),
+          "pgn2pos: game 1, line 1: unreadable move \"" + std::string(28, 'x') + "...\" at 1...\n"}},
+        {"a move number glued to digits",
+         "1.4 e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"4\" at 1.\n"}},
-        {"a move number longer than a move is kept", "1" + std::string(40, '3') + ". e4" + ok_game,
+        {"a move number longer than a move is kept",
+         "1" + std::string(40, '3') + ". e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"1" + std::string(31, '3') + "...\" at 1.\n"}},
-        {"a closing bracket with nothing open", "1. e4 ) e5" + ok_game,
+        {"a closing bracket with nothing open",
+         "1. e4 ) e5" + ok_game,
          {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \")\" at 1...\n"}},
-        {"null move in check", "1. e4 f5 2. Qh5+ -- 3. Qxe8" + ok_game,
+        {"null move in check",
+         "1. e4 f5 2. Qh5+ -- 3. Qxe8" + ok_game,
          {1,
           e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pf7f5 game 1, 1... f5\n" +
               "rnbqkbnr/ppppp1pp/8/5p2/4P3/8/PPPP1PPP/RNBQKBNR/ w Qd1h5 game 1, 2. Qh5+\n" + e4_e5(2),
           "pgn2pos: game 1, line 1: null move \"--\" at 2...\n"}},
-        {"bad FEN tag", "[Event \"x\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w - - 0 1\"]\n1. e4" + ok_game,
+        {"bad FEN tag",
+         "[Event \"x\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w - - 0 1\"]\n1. e4" + ok_game,
          {1, e4_e5(2),
           "pgn2pos: game 1, line 2: bad FEN tag \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w - - 0 1\": not eight ranks\n"}},
-        {"bad FEN tag, side not to move in check", "[FEN \"4k3/8/8/8/8/8/8/r3K3 b - - 0 1\"]\n1... Kd8" + ok_game,
-         {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"4k3/8/8/8/8/8/8/r3K3 b - - 0 1\": side not to move in check\n"}},
-        {"FEN tag too long", "[FEN \"" + std::string(300, '1') + "\"]\n1. e4" + ok_game,
+        {"bad FEN tag, side not to move in check",
+         "[FEN \"4k3/8/8/8/8/8/8/r3K3 b - - 0 1\"]\n1... Kd8" + ok_game,
+         {1, e4_e5(2),
+          "pgn2pos: game 1, line 1: bad FEN tag \"4k3/8/8/8/8/8/8/r3K3 b - - 0 1\": side not to move in check\n"}},
+        {"FEN tag too long",
+         "[FEN \"" + std::string(300, '1') + "\"]\n1. e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"" + std::string(255, '1') + "...\": too long\n"}},
-        {"FEN tag too long, of bytes written escaped", "[FEN \"" + std::string(300, '\xaf') + "\"]\n1. e4" + ok_game,
+        {"FEN tag too long, of bytes written escaped",
+         "[FEN \"" + std::string(300, '\xaf') + "\"]\n1. e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: bad FEN tag \"" + repeated("\\xaf", 255) + "...\": too long\n"}},
-        {"unsupported variant", "[Variant \"Chess960\"]\n1. e4" + ok_game,
+        {"unsupported variant",
+         "[Variant \"Chess960\"]\n1. e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unsupported variant \"Chess960\"\n"}},
         {"unreadable tag", "[Event]\n1. e4\n" + ok_game, {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
-        {"tag left open at the line end", "[Event \"x\n1. e4\n" + ok_game,
+        {"tag left open at the line end",
+         "[Event \"x\n1. e4\n" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: tag left open\n"}},
-        {"tag left open at the end", "1. e4 e5 [Event \"x\\", {1, e4_e5(1), "pgn2pos: game 2, line 1: tag left open\n"}},
-        {"comment left open", "1. e4 e5 {\n[Event \"x\"]\n1. e4 e5",
+        {"tag left open at the end",
+         "1. e4 e5 [Event \"x\\",
+         {1, e4_e5(1), "pgn2pos: game 2, line 1: tag left open\n"}},
+        {"comment left open",
+         "1. e4 e5 {\n[Event \"x\"]\n1. e4 e5",
          {1, e4_e5(1), "pgn2pos: game 1, line 1: comment left open\n"}},
-        {"comment left open after the result", "1. e4 e5 1-0\n\n{ notes", {1, e4_e5(1), "pgn2pos: game 2, line 3: comment left open\n"}},
-        {"comment left open in a variation", "1. e4 (1. d4 {\n) e5", {1, e4(1), "pgn2pos: game 1, line 1: comment left open\n"}},
-        {"variation left open", "1. e4 e5\n(2. Nf3 (2. f4)", {1, e4_e5(1), "pgn2pos: game 1, line 2: variation left open\n"}},
-        {"variation left open before the next game", "1. e4 (1. d4\n" + ok_game,
+        {"comment left open after the result",
+         "1. e4 e5 1-0\n\n{ notes",
+         {1, e4_e5(1), "pgn2pos: game 2, line 3: comment left open\n"}},
+        {"comment left open in a variation",
+         "1. e4 (1. d4 {\n) e5",
+         {1, e4(1), "pgn2pos: game 1, line 1: comment left open\n"}},
+        {"variation left open",
+         "1. e4 e5\n(2. Nf3 (2. f4)",
+         {1, e4_e5(1), "pgn2pos: game 1, line 2: variation left open\n"}},
+        {"variation left open before the next game",
+         "1. e4 (1. d4\n" + ok_game,
          {1, e4(1) + e4_e5(2), "pgn2pos: game 1, line 1: variation left open\n"}},
-        {"lines counted through comments and variations", "{a\nb}\n(c\nd)\n;e\n%f\n1. e4 Nf3",
+        {"lines counted through comments and variations",
+         "{a\nb}\n(c\nd)\n;e\n%f\n1. e4 Nf3",
          {1, e4(1), "pgn2pos: game 1, line 7: illegal move \"Nf3\" at 1...\n"}},
-        {"only the first fault of a game", "1. e4 Nf3 xyz {", {1, e4(1), "pgn2pos: game 1, line 1: illegal move \"Nf3\" at 1...\n"}},
-        {"several games cut", "1. Nf6 *\n1. e4 e5 *\n1. e4 e5 2. Ke3 *",
+        {"only the first fault of a game",
+         "1. e4 Nf3 xyz {",
+         {1, e4(1), "pgn2pos: game 1, line 1: illegal move \"Nf3\" at 1...\n"}},
+        {"several games cut",
+         "1. Nf6 *\n1. e4 e5 *\n1. e4 e5 2. Ke3 *",
          {1, e4_e5(2) + e4_e5(3),
-          "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 1.\npgn2pos: game 3, line 3: illegal move \"Ke3\" at 2.\n"}},
+          "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 1.\npgn2pos: game 3, line 3: illegal move \"Ke3\" at "
+          "2.\n"}},
     };
     for (const run_case& c : cases) check_case(c);
 }
@@ -222,8 +263,8 @@ TEST(Pgn2posGames, WhereAGameBegins) {
         {"a game of tags only, then a game", fen_game + "[Event \"p2\"]\n\n1. e4 *\n", ok(e4(2))},
         {"a second tag of the same name begins a game", "[Event \"a\"]\n[Site \"b\"]\n[event \"c\"]\n1. e4 e5\n",
          ok(e4_e5(2))},
-        {"a second FEN tag begins a game", "[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n[FEN \"" + after_e4_fen +
-                                               "\"]\n1... e5\n",
+        {"a second FEN tag begins a game",
+         "[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n[FEN \"" + after_e4_fen + "\"]\n1... e5\n",
          ok("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game 2, 1... e5\n")},
         {"a blank line inside the tags does not", fen_game + "[Site \"x\"]\n\n1. O-O *\n", ok(castle)},
         {"games of tags only keep counting", "[Event \"1\"]\n[Event \"2\"]\n[Event \"3\"]\n\n1. e4 e5 *\n1. e4 e5\n",
@@ -238,9 +279,11 @@ TEST(Pgn2posGames, WhereAGameBegins) {
         {"after a fault, a tag section after a blank line begins a game",
          "[Event \"x\"]\n[Site \"broken\n[Event \"y\"]\n1. e4\n\n[Event \"z\"]\n1. e4 e5\n",
          {1, e4_e5(2), "pgn2pos: game 1, line 2: tag left open\n"}},
-        {"after a fault, a tag after a result begins a game", "[Event]\n1. e4 * [Event \"y\"]\n1. e4 e5\n",
+        {"after a fault, a tag after a result begins a game",
+         "[Event]\n1. e4 * [Event \"y\"]\n1. e4 e5\n",
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
-        {"a fault between games is the next game's", "1. e4 e5 *\n[Event]\n\n[Event \"y\"]\n1. e4 e5\n",
+        {"a fault between games is the next game's",
+         "1. e4 e5 *\n[Event]\n\n[Event \"y\"]\n1. e4 e5\n",
          {1, e4_e5(1) + e4_e5(3), "pgn2pos: game 2, line 2: unreadable tag\n"}},
     };
     for (const run_case& c : cases) check_case(c);
@@ -258,14 +301,20 @@ TEST(Pgn2posLineEnds, CarriageReturnsEndLines) {
         {"CR only", "[Event \"x\"]\r\r1. e4\re5 {\r} 1-0\r", ok(e4_e5(1))},
         {"CR only: a ; comment ends at its line", "1. e4 ; e5?\re5 *\r1. e4 e5\r", ok(e4_e5(1) + e4_e5(2))},
         {"CR only: a % line", "% 1. d4\r1. e4 e5\r", ok(e4_e5(1))},
-        {"CR only: the lines told", "[Event \"x\"]\r\r1. e4\r{\r\r}\re5 2. Ke3\r",
+        {"CR only: the lines told",
+         "[Event \"x\"]\r\r1. e4\r{\r\r}\re5 2. Ke3\r",
          {1, e4_e5(1), "pgn2pos: game 1, line 7: illegal move \"Ke3\" at 2.\n"}},
-        {"CR LF: the lines told", "[Event \"x\"]\r\n\r\n1. e4\r\n(\r\n1. d4) {\r\n}\r\ne5 2. Ke3\r\n",
+        {"CR LF: the lines told",
+         "[Event \"x\"]\r\n\r\n1. e4\r\n(\r\n1. d4) {\r\n}\r\ne5 2. Ke3\r\n",
          {1, e4_e5(1), "pgn2pos: game 1, line 7: illegal move \"Ke3\" at 2.\n"}},
-        {"LF CR is two line ends", "1. e4\n\re5 2. Ke3", {1, e4_e5(1), "pgn2pos: game 1, line 3: illegal move \"Ke3\" at 2.\n"}},
-        {"CR only: a blank line after a fault", "[Event\r1. e4\r\r[Event \"y\"]\r1. e4 e5\r",
+        {"LF CR is two line ends",
+         "1. e4\n\re5 2. Ke3",
+         {1, e4_e5(1), "pgn2pos: game 1, line 3: illegal move \"Ke3\" at 2.\n"}},
+        {"CR only: a blank line after a fault",
+         "[Event\r1. e4\r\r[Event \"y\"]\r1. e4 e5\r",
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable tag\n"}},
-        {"CR only: a tag value broken by a line end", "[Event \"x\r\"]\r1. e4 *\r1. e4 e5",
+        {"CR only: a tag value broken by a line end",
+         "[Event \"x\r\"]\r1. e4 *\r1. e4 e5",
          {1, e4_e5(2), "pgn2pos: game 1, line 1: tag left open\n"}},
     };
     for (const run_case& c : cases) check_case(c);
@@ -277,14 +326,16 @@ TEST(Pgn2posNullMoves, APassGivesNoRecord) {
         {"black passes", "1. e4 -- 2. d4 e5",
          ok(e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ w Pd2d4 game 1, 2. d4\n" +
             "rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR/ b Pe7e5 game 1, 2... e5\n")},
-        {"white passes with Z0, the en passant square is cleared", "1. e4 d5 2. e5 f5 3. Z0 Nc6 4. exf6",
+        {"white passes with Z0, the en passant square is cleared",
+         "1. e4 d5 2. e5 f5 3. Z0 Nc6 4. exf6",
          {1,
           e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pd7d5 game 1, 1... d5\n" +
               "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR/ w Pe4e5 game 1, 2. e5\n" +
               "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR/ b Pf7f5 game 1, 2... f5\n" +
               "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR/ b Nb8c6 game 1, 3... Nc6\n",
           "pgn2pos: game 1, line 1: illegal move \"exf6\" at 4.\n"}},
-        {"both pass", "1. e4 -- -- e5", ok(e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game 1, 2... e5\n")},
+        {"both pass", "1. e4 -- -- e5",
+         ok(e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game 1, 2... e5\n")},
         {"inside a variation, skipped", "1. e4 (1. -- d5) e5", ok(e4_e5(1))},
     };
     for (const run_case& c : cases) check_case(c);
@@ -295,8 +346,7 @@ TEST(Pgn2posNullMoves, APassGivesNoRecord) {
 // as they stand.
 TEST(Pgn2posFen, LinesOfFenUciSanAndGame) {
     const std::vector<run_case> cases = {
-        {"the clock across pawn moves",
-         "1. Nf3 Nf6 2. Ng1 Ng8 3. e4 e5",
+        {"the clock across pawn moves", "1. Nf3 Nf6 2. Ng1 Ng8 3. e4 e5",
          ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\tg1f3\tNf3\t1\n"
             "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1\tg8f6\tNf6\t1\n"
             "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2\tf3g1\tNg1\t1\n"
@@ -316,28 +366,30 @@ TEST(Pgn2posFen, LinesOfFenUciSanAndGame) {
             "R6r/4k3/8/8/8/8/8/4K2R w K - 1 2\te1f1\tKf1\t1\n"
             "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1\th8h7\tRh7\t2\n"
             "r3k3/7r/8/8/8/8/8/R3K2R w KQq - 1 2\te1c1\tO-O-O\t2\n")},
-        {"an en passant square where the capture is legal",
-         "[FEN \"4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\"]\n1. d4 exd3",
+        {"an en passant square where the capture is legal", "[FEN \"4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\"]\n1. d4 exd3",
          ok("4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\td2d4\td4\t1\n"
             "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1\te4d3\texd3\t1\n")},
-        {"none where the capture would leave the king in check, nor where no pawn takes",
-         "[FEN \"8/8/8/8/k3p2R/8/3P4/4K3 w - - 0 1\"]\n1. d4 Kb5 2. Ke2",
-         ok("8/8/8/8/k3p2R/8/3P4/4K3 w - - 0 1\td2d4\td4\t1\n"
-            "8/8/8/8/k2Pp2R/8/8/4K3 b - - 0 1\ta4b5\tKb5\t1\n"
-            "8/8/8/1k6/3Pp2R/8/8/4K3 w - - 1 2\te1e2\tKe2\t1\n"),
-         },
-        {"move numbers across 10,000",
-         "[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 9999\"]\n\n9999. Kd2 Kd7 10000. Ke3",
+        {
+            "none where the capture would leave the king in check, nor where no pawn takes",
+            "[FEN \"8/8/8/8/k3p2R/8/3P4/4K3 w - - 0 1\"]\n1. d4 Kb5 2. Ke2",
+            ok("8/8/8/8/k3p2R/8/3P4/4K3 w - - 0 1\td2d4\td4\t1\n"
+               "8/8/8/8/k2Pp2R/8/8/4K3 b - - 0 1\ta4b5\tKb5\t1\n"
+               "8/8/8/1k6/3Pp2R/8/8/4K3 w - - 1 2\te1e2\tKe2\t1\n"),
+        },
+        {"move numbers across 10,000", "[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 9999\"]\n\n9999. Kd2 Kd7 10000. Ke3",
          ok("4k3/8/8/8/8/8/8/4K3 w - - 0 9999\te1d2\tKd2\t1\n"
             "4k3/8/8/8/8/8/3K4/8 b - - 1 9999\te8d7\tKd7\t1\n"
             "8/3k4/8/8/8/8/3K4/8 w - - 2 10000\td2e3\tKe3\t1\n")},
         {"a promotion in lowercase", "[FEN \"4k3/P7/8/8/8/8/8/4K3 w - - 0 1\"]\n1. a8=Q+",
          ok("4k3/P7/8/8/8/8/8/4K3 w - - 0 1\ta7a8q\ta8=Q+\t1\n")},
-        {"a pass", "1. e4 -- 2. d4", ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t1\n"
-                                        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2\td2d4\td4\t1\n")},
-        {"a game cut short", "1. e4 e5 *\n1. Ke2",
-         {1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t1\n"
-             "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\te7e5\te5\t1\n",
+        {"a pass", "1. e4 -- 2. d4",
+         ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t1\n"
+            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2\td2d4\td4\t1\n")},
+        {"a game cut short",
+         "1. e4 e5 *\n1. Ke2",
+         {1,
+          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t1\n"
+          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\te7e5\te5\t1\n",
           "pgn2pos: game 2, line 2: illegal move \"Ke2\" at 1.\n"}},
     };
     for (const run_case& c : cases) {
@@ -358,7 +410,9 @@ TEST(Pgn2posFirst, OnlyEachGamesFirstMove) {
     const std::vector<run_case> cases = {
         {"games", "1. e4 e5 2. Nf3 *\n[FEN \"" + after_e4_fen + "\"]\n1... e5 2. Nf3 *\n1. e4",
          ok(e4(1) + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR/ b Pe7e5 game 2, 1... e5\n" + e4(3))},
-        {"later moves still checked", "1. e4 e5 2. Nf6 *\n1. e4", {1, e4(1) + e4(2), "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 2.\n"}},
+        {"later moves still checked",
+         "1. e4 e5 2. Nf6 *\n1. e4",
+         {1, e4(1) + e4(2), "pgn2pos: game 1, line 1: illegal move \"Nf6\" at 2.\n"}},
     };
     for (const run_case& c : cases) check_case(c, run_first_moves);
 }

@@ -26,9 +26,7 @@ std::string read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
-    return pgn2pos::run(in, out, err, {});
-}
+int all_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) { return pgn2pos::run(in, out, err, {}); }
 int first_moves(io::byte_source in, io::byte_sink out, io::byte_sink err) {
     return pgn2pos::run(in, out, err, {.first_only = true});
 }

@@ -56,20 +56,25 @@ TEST(SheetText, EveryByteAsItself) {
         {"plain words, 1.e4 (!) [x] *+=/;:@", "plain words, 1.e4 (!{}) [x] *+=/;:@"},
         {"\\input{/etc/passwd}", "\\sheetascii{92}input\\sheetascii{123}/etc/passwd\\sheetascii{125}"},
         {"$x^2$ 100% #1 ~_&",
-         "\\char36{}x\\sheetascii{94}2\\char36{} 100\\char37{} \\char35{}1 \\sheetascii{126}\\sheetascii{95}\\char38{}"},
-        {"'\"`<>|", "\\sheetascii{13}\\sheetascii{34}\\sheetascii{18}\\sheetascii{60}\\sheetascii{62}\\sheetascii{124}"},
+         "\\char36{}x\\sheetascii{94}2\\char36{} 100\\char37{} \\char35{}1 "
+         "\\sheetascii{126}\\sheetascii{95}\\char38{}"},
+        {"'\"`<>|",
+         "\\sheetascii{13}\\sheetascii{34}\\sheetascii{18}\\sheetascii{60}\\sheetascii{62}\\sheetascii{124}"},
         {"-- !` ?`", "-{}-{} !{}\\sheetascii{18} ?{}\\sheetascii{18}"},
         {"a \t\r b", "a b"},
         {std::string_view("\0\x01\x7f", 3), "\\sheetbad{}\\sheetbad{}\\sheetbad{}"},
         // UTF-8: the table's characters, one the fonts lack, and invalid
         // sequences, one mark for each maximal invalid subsequence.
-        {"caf\xc3\xa9 \xc5\x81\xc3\xb3" "d\xc5\xba", "caf\\'e \\L{}\\'od\\'z"},
+        {"caf\xc3\xa9 \xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "caf\\'e \\L{}\\'od\\'z"},
         {"\xe2\x80\x93\xe2\x80\x9c\xe2\x80\x9d\xe2\x99\x94", "--{}``{}''{}\\sheetfig{K}"},
         {"\xe2\x82\xac", "\\sheetbad{}"},
         {"\xe9t\xe9", "\\sheetbad{}t\\sheetbad{}"},
         {"\xe2\x82x", "\\sheetbad{}x"},
-        {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "\\sheetbad{}\\sheetbad{} \\sheetbad{}\\sheetbad{}\\sheetbad{} "
-                                                  "\\sheetbad{}\\sheetbad{}\\sheetbad{}\\sheetbad{}"},
+        {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80",
+         "\\sheetbad{}\\sheetbad{} \\sheetbad{}\\sheetbad{}\\sheetbad{} "
+         "\\sheetbad{}\\sheetbad{}\\sheetbad{}\\sheetbad{}"},
         {"\xf0\x9f\x98", "\\sheetbad{}"},
         // A word may break after any character past its 20th.
         {"abcdefghijklmnopqrstuvw x", "abcdefghijklmnopqrst\\sheetbreak{}u\\sheetbreak{}v\\sheetbreak{}w x"},
@@ -112,8 +117,8 @@ TEST(SheetCaptions, CommentsAndLongMoves) {
     for (const auto& c : cases) {
         const sheet_result r = run_sheet(std::string(start_field) + " " + std::string(c.record) + "\n");
         ASSERT_EQ(r.status, sheet::status_done) << c.record;
-        EXPECT_EQ(body_of(r.document),
-                  "\\sheetdiagram{" + std::string(1, c.side) + "}{" + start_ranks + "}{" + std::string(c.caption) + "}\n")
+        EXPECT_EQ(body_of(r.document), "\\sheetdiagram{" + std::string(1, c.side) + "}{" + start_ranks + "}{" +
+                                           std::string(c.caption) + "}\n")
             << c.record;
     }
 }
@@ -147,10 +152,10 @@ TEST(SheetCaptions, LongCommentCutAtACharacter) {
         std::size_t shown;
         bool cut;
     } cases[] = {
-        {room - 1, "\xc3\xa9 tail", room - 1, true},  // an e acute split after its first byte
+        {room - 1, "\xc3\xa9 tail", room - 1, true},   // an e acute split after its first byte
         {room - 2, "\xe2\x80\x94 x", room - 2, true},  // an em dash split after its second
         {room - 1, "\xe2\x80\x94 x", room - 1, true},  // after its first
-        {room, "\xc3\xa9", room, true},               // the cut before a character
+        {room, "\xc3\xa9", room, true},                // the cut before a character
         {room, "aaa", room, true},
         {room, "", room, false},
     };
@@ -166,8 +171,8 @@ TEST(SheetCaptions, LongCommentCutAtACharacter) {
 }
 
 TEST(SheetPuzzles, NumbersAndAnswers) {
-    const std::string input = std::string(start_field) + " w Qd1h5 game 3, 12. Qh7#\n" + start_field +
-                              " b Pe7e5 Saavedra: 1... e5\n";
+    const std::string input =
+        std::string(start_field) + " w Qd1h5 game 3, 12. Qh7#\n" + start_field + " b Pe7e5 Saavedra: 1... e5\n";
     sheet::options opts;
     opts.puzzles = true;
     const sheet_result r = run_sheet(input, opts);
@@ -198,7 +203,10 @@ TEST(SheetEnds, BadRecordsReadAndWriteFailures) {
         {"8/8/8/8/8/8/8/8/ w Pe2e4\n8/8/8/8/8/8/8/8x/ w Pe2e4\n", "pos2pdf-sheet: a bad record: line=1\n"},
         {"8/8/8/8/8/8/8/8/", "pos2pdf-sheet: a bad record: line=1\n"},
         {"8/8/8/8/8/8/8/8/ w", "pos2pdf-sheet: a bad record: line=1\n"},
-        {std::string_view("8/8/8/8/8/8/8/\0" "7/ w Pe2e4\n", 26), "pos2pdf-sheet: a bad record: line=1\n"},
+        {std::string_view("8/8/8/8/8/8/8/\0"
+                          "7/ w Pe2e4\n",
+                          26),
+         "pos2pdf-sheet: a bad record: line=1\n"},
     };
     for (const auto& c : bad) {
         const sheet_result r = run_sheet(c.input);
@@ -216,15 +224,15 @@ TEST(SheetEnds, BadRecordsReadAndWriteFailures) {
     string_output full;
     full.fail_after = 10;
     string_output err2;
-    EXPECT_EQ(sheet::run({read_chunked, &input}, {write_string, &full}, {write_string, &answers},
-                         {write_string, &err2}, {}),
-              sheet::status_io_failure);
+    EXPECT_EQ(
+        sheet::run({read_chunked, &input}, {write_string, &full}, {write_string, &answers}, {write_string, &err2}, {}),
+        sheet::status_io_failure);
     EXPECT_EQ(err2.bytes, "pos2pdf-sheet: write error: No space left on device\n");
 }
 
 TEST(SheetEnds, PiecesOfAnySizeGiveTheSameDocument) {
-    const std::string input = std::string(start_field) + " w Pe2e4 a comment \xc3\xa9\n" + start_field +
-                              "\n b\n Pe7e5 game 1, 1... e5";
+    const std::string input =
+        std::string(start_field) + " w Pe2e4 a comment \xc3\xa9\n" + start_field + "\n b\n Pe7e5 game 1, 1... e5";
     const sheet_result whole = run_sheet(input, {}, std::string::npos);
     for (std::size_t piece = 1; piece < 40; ++piece) {
         const sheet_result r = run_sheet(input, {}, piece);

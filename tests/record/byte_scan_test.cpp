@@ -156,8 +156,7 @@ TEST(ByteScan, MasksAgreeWithTheOneByteRules) {
         const record::byte_classes classes = record::classify_64(bytes.data());
         for (const bool within_line : {true, false}) {
             record::rest_marks found{}, expected{};
-            const bool found_any =
-                record::find_rest_marks(classes, start, within_line ? classes.line_feed : 0, found);
+            const bool found_any = record::find_rest_marks(classes, start, within_line ? classes.line_feed : 0, found);
             ASSERT_EQ(found_any, rest_one_by_one(bytes, start, within_line, expected)) << n;
             if (!found_any) continue;
             ASSERT_EQ(found.side, expected.side) << n;
@@ -170,7 +169,7 @@ TEST(ByteScan, MasksAgreeWithTheOneByteRules) {
 TEST(ByteScan, TokenWordAndItsMove) {
     const struct {
         std::string token;
-        std::string kept;   // seven bytes
+        std::string kept;  // seven bytes
         std::string move;
     } cases[] = {
         {"Pe2e4", std::string("Pe2e4\0\0", 7), "e2e4"},

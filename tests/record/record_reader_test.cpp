@@ -38,10 +38,8 @@ TEST(MoveSquares, TakenByPosition) {
     const struct {
         std::string token, squares;
     } cases[] = {
-        {"Pe2e4", "e2e4"},     {"Bb5xNc6", "b5c6"},    {"Pe2Xe4", "e2Xe"},
-        {"e2e4", "2e4\0"s},    {"e2", "2\0\0\0"s},     {"P", "\0\0\0\0"s},
-        {"Pe2x", "e2\0\0"s},   {"Pe2xP", "e2\0\0"s},   {"Ng1f3+!!", "g1f3"},
-        {"Qd1xQd8#?", "d1d8"},
+        {"Pe2e4", "e2e4"},  {"Bb5xNc6", "b5c6"}, {"Pe2Xe4", "e2Xe"},   {"e2e4", "2e4\0"s},   {"e2", "2\0\0\0"s},
+        {"P", "\0\0\0\0"s}, {"Pe2x", "e2\0\0"s}, {"Pe2xP", "e2\0\0"s}, {"Ng1f3+!!", "g1f3"}, {"Qd1xQd8#?", "d1d8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
@@ -52,7 +50,10 @@ TEST(MoveSquares, TakenByPosition) {
 TEST(RecordReader, RecordNumberGrowsAtTheEighthSlash) {
     reader_over r("8/8/8/8/8/8/8/8/w e2e4 rest\n1/2/3/");
     std::string seen;
-    auto keep = [&](unsigned char c) { seen += static_cast<char>(c); return true; };
+    auto keep = [&](unsigned char c) {
+        seen += static_cast<char>(c);
+        return true;
+    };
     EXPECT_EQ(r.reader.record_number(), 0);
     EXPECT_EQ(r.reader.read_board_field(keep), field_result::complete);
     EXPECT_EQ(seen, "8/8/8/8/8/8/8/8");
@@ -104,8 +105,7 @@ TEST(RecordReader, EndOfInputOnlyAfterBlanks) {
 TEST(RecordReader, TokensAndLinesLongerThanTheBuffer) {
     // Several buffers' worth of one token, then of one rest of a line.
     const std::size_t big = 3 * record_reader::capacity + 17;
-    const std::string input = "Pe2xPe4" + std::string(big, 'z') + " " + std::string(big, 'c') +
-                              "\n" + "Bb5xNc6\n";
+    const std::string input = "Pe2xPe4" + std::string(big, 'z') + " " + std::string(big, 'c') + "\n" + "Bb5xNc6\n";
     reader_over r(input);
     move_token token;
     EXPECT_EQ(r.reader.read_move_token(token), read_result::found);

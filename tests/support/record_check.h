@@ -59,8 +59,7 @@ inline bool parse_record(std::string_view line, record& r) {
     if (space == std::string_view::npos) return false;
     r.token = line.substr(0, space);
     line.remove_prefix(space + 1);
-    if (!take(line, "game ") || !read_number(line, r.game) || !take(line, ", ") ||
-        !read_number(line, r.move_number)) {
+    if (!take(line, "game ") || !read_number(line, r.game) || !take(line, ", ") || !read_number(line, r.move_number)) {
         return false;
     }
     if (!take(line, r.side == 'w' ? ". " : "... ")) return false;
@@ -71,7 +70,9 @@ inline bool parse_record(std::string_view line, record& r) {
 // The token of a move, as pgn2pos writes it.
 inline std::string token_of(const chess::move& m) {
     static constexpr char letter[] = "?PNBRQK";
-    auto square = [](chess::square s) { return std::string{static_cast<char>('a' + s % 8), static_cast<char>('1' + s / 8)}; };
+    auto square = [](chess::square s) {
+        return std::string{static_cast<char>('a' + s % 8), static_cast<char>('1' + s / 8)};
+    };
     std::string t(1, letter[m.kind]);
     t += square(m.from);
     if (m.captured != chess::no_kind) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "io/byte_io.h"
@@ -86,8 +86,7 @@ inline int write_string(void* context, const unsigned char* bytes, std::size_t s
     return 0;
 }
 
-inline filter_result run_filter(filter_loop loop, chunked_input input,
-                                string_output out = {}) {
+inline filter_result run_filter(filter_loop loop, chunked_input input, string_output out = {}) {
     string_output err;
     const int status = loop({read_chunked, &input}, {write_string, &out}, {write_string, &err});
     return {status, std::move(out.bytes), std::move(err.bytes)};

@@ -13,8 +13,8 @@
 namespace testing_support {
 
 inline filter_result run_model(int (*program)(std::FILE*, std::FILE*), const std::string& input) {
-    std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
-                                  : fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    std::FILE* in =
+        input.empty() ? std::fopen("/dev/null", "r") : fmemopen(const_cast<char*>(input.data()), input.size(), "r");
     char* bytes = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&bytes, &size);
