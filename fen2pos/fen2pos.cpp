@@ -422,8 +422,6 @@ program::outcome program::fen_line(string_view line) {
     string_view rest = line.substr(fen_end);
     has_move_ = false;
     comment_.size = 0;
-    string_view avoid[max_operands];
-    int avoid_count = 0;
     operation op;
     for (;;) {
         rest = trim_blanks(rest);
@@ -440,10 +438,18 @@ program::outcome program::fen_line(string_view line) {
             // the record's.
             for (int k = 0; k < op.count; ++k) {
                 chess::move m;
-                const chess::san_result r = chess::read_san(position_, op.operands[k], m);
+                chess::move_list candidates;
+                const chess::san_result r = chess::read_san(position_, op.operands[k], m, candidates);
                 if (r != chess::san_ok) return bad_move(move_fault(r), op.operands[k], position_);
                 if (op.opcode == "am") {
-                    if (avoid_count < max_operands) avoid[avoid_count++] = op.operands[k];
+                    // In SAN as the position's rules write it.
+                    char san[8];
+                    if (k == 0) {
+                        comment_.add_part("avoid ");
+                    } else {
+                        comment_.add(" or ");
+                    }
+                    comment_.add(string_view(san, chess::write_san(position_, candidates, m, san)));
                 } else if (!has_move_) {
                     move_ = m;
                     has_move_ = true;
@@ -469,26 +475,11 @@ program::outcome program::fen_line(string_view line) {
             comment_.add(op.operands[0]);
         }
     }
-    // The moves to avoid, in SAN as the position's rules write them.
-    for (int k = 0; k < avoid_count; ++k) {
-        chess::move m;
-        chess::move_list candidates;
-        chess::read_san(position_, avoid[k], m, candidates);
-        char san[8];
-        const std::size_t n = chess::write_san(position_, candidates, m, san);
-        if (k == 0) {
-            comment_.add_part("avoid ");
-        } else {
-            comment_.add(" or ");
-        }
-        comment_.add(string_view(san, n));
-    }
     return outcome::record;
 }
 
 bool program::read_header(string_view line) {
     if (line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
-    if (!line.starts_with("PuzzleId,")) return false;
     string_view fields[max_fields];
     bool open = false;
     const int count = split_csv(line, fields, scratch_, open);
