@@ -15,8 +15,8 @@ using chess_test::from_fen;
 
 TEST(ReadUci, FormsAndLegality) {
     // Castling both ways, a promotion, en passant and a plain move are
-    // legal here; Black's pawn on b2 and White's on g7 may promote.
-    const chess::position pos = from_fen("r3k2r/6P1/8/3pP3/8/8/1p6/R3K2R w KQkq d6 0 1");
+    // legal here; Black's pawn on a2 and White's on g7 may promote.
+    const chess::position pos = from_fen("r3k2r/6P1/8/3pP3/8/8/p7/R3K2R w KQkq d6 0 1");
     struct row {
         const char* text;
         chess::san_result result;
@@ -29,7 +29,7 @@ TEST(ReadUci, FormsAndLegality) {
         {"g7g8", chess::san_illegal, ""},   // a promotion needs its letter
         {"a1a5q", chess::san_illegal, ""},  // and only a promotion has one
         {"h1h8", chess::san_ok, "h1h8"},      {"a1c3", chess::san_illegal, ""},
-        {"b2b1q", chess::san_illegal, ""},  // Black's move
+        {"a2b1q", chess::san_illegal, ""},  // Black's move
         {"Ra5", chess::san_unreadable, ""},   {"a1-a5", chess::san_unreadable, ""},
         {"g7g8Q", chess::san_unreadable, ""}, {"g7g8k", chess::san_unreadable, ""},
         {"0000", chess::san_unreadable, ""},  {"a1a9", chess::san_unreadable, ""},
