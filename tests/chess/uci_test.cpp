@@ -25,12 +25,12 @@ TEST(ReadUci, FormsAndLegality) {
     const row rows[] = {
         {"e1g1", chess::san_ok, "e1g1"},      {"e1c1", chess::san_ok, "e1c1"},
         {"g7h8q", chess::san_ok, "g7h8q"},    {"g7g8n", chess::san_ok, "g7g8n"},
-        {"e5d6", chess::san_ok, "e5d6"},      {"a1a5", chess::san_ok, "a1a5"},
+        {"e5d6", chess::san_ok, "e5d6"},      {"a1d1", chess::san_ok, "a1d1"},
         {"g7g8", chess::san_illegal, ""},   // a promotion needs its letter
-        {"a1a5q", chess::san_illegal, ""},  // and only a promotion has one
+        {"a1d1q", chess::san_illegal, ""},  // and only a promotion has one
         {"h1h8", chess::san_ok, "h1h8"},      {"a1c3", chess::san_illegal, ""},
         {"a2b1q", chess::san_illegal, ""},  // Black's move
-        {"Ra5", chess::san_unreadable, ""},   {"a1-a5", chess::san_unreadable, ""},
+        {"Rd1", chess::san_unreadable, ""},   {"a1-d1", chess::san_unreadable, ""},
         {"g7g8Q", chess::san_unreadable, ""}, {"g7g8k", chess::san_unreadable, ""},
         {"0000", chess::san_unreadable, ""},  {"a1a9", chess::san_unreadable, ""},
         {"", chess::san_unreadable, ""},
