@@ -9,6 +9,7 @@
 #include "io/failure.h"
 #include "pos2tex/board.h"
 #include "record/filter.h"
+#include "record/no_move.h"
 #include "record/record_reader.h"
 
 namespace sheet {
@@ -576,8 +577,10 @@ public:
         open_diagram(r);
         if (from_game) {
             sheet::write(out_, game.move);
+        } else if (record::is_no_move(r.move)) {
+            write_comment(r, false);  // a position without a move: its comment alone
         } else {
-            write_comment(r);
+            write_comment(r, true);
             write_long_move(out_, r, true);
         }
         out_.write("}\n");
@@ -603,11 +606,11 @@ private:
         out_.write("}{");
     }
 
-    void write_comment(const record_view& r) {
+    void write_comment(const record_view& r, bool move_follows) {
         if (r.comment.empty()) return;
         sheet::write(out_, r.comment);
         if (r.comment_cut) out_.write("\\sheetdots{}");
-        out_.write("\\sheetnewline{}");
+        if (move_follows) out_.write("\\sheetnewline{}");
     }
 
     void write_puzzle(const record_view& r, const game_move* game) {
@@ -619,12 +622,18 @@ private:
         } else {
             out_.write(". Black to move}\n");
         }
+        // A position without a move has no answer but its comment, if any.
+        const bool no_move = game == nullptr && record::is_no_move(r.move);
+        if (no_move && r.comment.empty()) return;
         // A person's comment may tell the answer: it comes with it.
         answers_.write("\\sheetanswer{");
         answers_.write_decimal(puzzles_);
         answers_.write(". ");
         if (game != nullptr) {
             sheet::write(answers_, san_of(game->move));
+        } else if (no_move) {
+            sheet::write(answers_, r.comment);
+            if (r.comment_cut) answers_.write("\\sheetdots{}");
         } else {
             write_long_move(answers_, r, false);
             if (!r.comment.empty()) {
