@@ -315,7 +315,7 @@ bool read_operation(string_view& text, operation& op) {
 }
 
 bool is_comment_opcode(string_view opcode) {
-    return opcode == "id" || (opcode.size() == 2 && opcode[0] == 'c' && opcode[1] >= '0' && opcode[1] <= '9');
+    return (opcode.size() == 2 && opcode[0] == 'c' && opcode[1] >= '0' && opcode[1] <= '9');
 }
 
 // The room a record needs: a placement of 72 bytes, the side and blanks,
@@ -419,30 +419,58 @@ program::outcome program::fen_line(string_view line) {
     }
     if (fields == 0) return outcome::skipped;
     if (read_position(trim_blanks(line.substr(0, fen_end))) != outcome::record) return outcome::bad;
-    string_view rest = line.substr(fen_end);
+    const string_view operations = line.substr(fen_end);
     has_move_ = false;
     comment_.size = 0;
+    // Three passes over the operations, for the comment's order: the
+    // first checks them all, takes the best move and the id; the second
+    // the comments c0-c9; the third "mate in N" and the moves to avoid.
     operation op;
-    for (;;) {
-        rest = trim_blanks(rest);
-        if (rest.empty()) break;
-        const string_view before = rest;
-        if (!read_operation(rest, op)) {
-            message& m = fault();
-            m.add("bad EPD operation ");
-            m.add_quoted(before);
-            return outcome::bad;
-        }
-        if (op.opcode == "bm" || op.opcode == "am") {
-            // Every move named must be a legal one; the first best move is
-            // the record's.
-            for (int k = 0; k < op.count; ++k) {
-                chess::move m;
-                chess::move_list candidates;
-                const chess::san_result r = chess::read_san(position_, op.operands[k], m, candidates);
-                if (r != chess::san_ok) return bad_move(move_fault(r), op.operands[k], position_);
-                if (op.opcode == "am") {
+    for (int pass = 0; pass < 3; ++pass) {
+        string_view rest = operations;
+        for (;;) {
+            rest = trim_blanks(rest);
+            if (rest.empty()) break;
+            const string_view before = rest;
+            const bool readable = read_operation(rest, op);
+            const bool is_dm = readable && op.opcode == "dm";
+            if (!readable || (is_dm && (op.count != 1 || !all_digits(op.operands[0])))) {
+                message& m = fault();
+                m.add("bad EPD operation ");
+                m.add_quoted(before);
+                return outcome::bad;
+            }
+            const bool is_am = op.opcode == "am";
+            if (pass == 0 && (is_am || op.opcode == "bm")) {
+                // Every move named must be a legal one; the first best
+                // move is the record's.
+                for (int k = 0; k < op.count; ++k) {
+                    chess::move m;
+                    const chess::san_result r = chess::read_san(position_, op.operands[k], m);
+                    if (r != chess::san_ok) return bad_move(move_fault(r), op.operands[k], position_);
+                    if (!is_am && !has_move_) {
+                        move_ = m;
+                        has_move_ = true;
+                    }
+                }
+            } else if ((pass == 0 && op.opcode == "id") || (pass == 1 && is_comment_opcode(op.opcode))) {
+                for (int k = 0; k < op.count; ++k) {
+                    if (k == 0) {
+                        comment_.add_part(op.operands[k]);
+                    } else {
+                        comment_.add(" ");
+                        comment_.add(op.operands[k]);
+                    }
+                }
+            } else if (pass == 2 && is_dm) {
+                comment_.add_part("mate in ");
+                comment_.add(op.operands[0]);
+            } else if (pass == 2 && is_am) {
+                for (int k = 0; k < op.count; ++k) {
                     // In SAN as the position's rules write it.
+                    chess::move m;
+                    chess::move_list candidates;
+                    chess::read_san(position_, op.operands[k], m, candidates);
                     char san[8];
                     if (k == 0) {
                         comment_.add_part("avoid ");
@@ -450,29 +478,8 @@ program::outcome program::fen_line(string_view line) {
                         comment_.add(" or ");
                     }
                     comment_.add(string_view(san, chess::write_san(position_, candidates, m, san)));
-                } else if (!has_move_) {
-                    move_ = m;
-                    has_move_ = true;
                 }
             }
-        } else if (is_comment_opcode(op.opcode)) {
-            for (int k = 0; k < op.count; ++k) {
-                if (k == 0) {
-                    comment_.add_part(op.operands[k]);
-                } else {
-                    comment_.add(" ");
-                    comment_.add(op.operands[k]);
-                }
-            }
-        } else if (op.opcode == "dm") {
-            if (op.count != 1 || !all_digits(op.operands[0])) {
-                message& m = fault();
-                m.add("bad EPD operation ");
-                m.add_quoted(before);
-                return outcome::bad;
-            }
-            comment_.add_part("mate in ");
-            comment_.add(op.operands[0]);
         }
     }
     return outcome::record;

@@ -119,9 +119,9 @@ TEST(Fen2posEpd, OperationsGiveTheMoveAndTheComment) {
          ok("r3k2r/8/8/8/8/8/8/R3K2R/ w Ke1g1\n"
             "1r2k3/P7/8/8/8/8/8/4K3/ w Pa7xRb8=Q\n"
             "4k3/8/8/3pP3/8/8/8/4K3/ w Pe5xPd6 en passant\n")},
-        {"id, c0-c9, dm and am in the comment, in their order; am in SAN as the rules write it",
-         back_rank + " w - - id mate.1; c0 \"back rank\" again; dm 1; am Ra1a7 Kg1f1; c9 last\n",
-         ok(back_rank + "/ w -0000 mate.1, back rank again, mate in 1, avoid Ra7 or Kf1, last\n")},
+        {"the comment: id, c0-c9 in their order, dm, am in SAN as the rules write it",
+         back_rank + " w - - dm 1; c9 first; am Ra1a7 Kg1f1; c0 \"back rank\" again; id mate.1\n",
+         ok(back_rank + "/ w -0000 mate.1, first, back rank again, mate in 1, avoid Ra7 or Kf1\n")},
         {"other operations ignored, the counters before them",
          back_rank + " w - - 0 30 hmvc 0; fmvn 30; ce +M1; pv Ra8#; bm Ra8#;\n", ok(back_rank + "/ w Ra1a8\n")},
         {"no final semicolon, a semicolon inside a string", back_rank + " w - - id \"a; b\"; bm Ra8\n",
