@@ -589,7 +589,7 @@ public:
     // The end of the document, and whether there were answers.
     void finish() {
         out_.write("\\end{sheet}\n");
-        if (opts_.puzzles && puzzles_ > 0) out_.write("\\sheetanswers\n");
+        if (opts_.puzzles && answered_ > 0) out_.write("\\sheetanswers\n");
         out_.write("\\end{document}\n");
     }
 
@@ -625,6 +625,7 @@ private:
         // A position without a move has no answer but its comment, if any.
         const bool no_move = game == nullptr && record::is_no_move(r.move);
         if (no_move && r.comment.empty()) return;
+        ++answered_;
         // A person's comment may tell the answer: it comes with it.
         answers_.write("\\sheetanswer{");
         answers_.write_decimal(puzzles_);
@@ -654,6 +655,7 @@ private:
         std::size_t size = 0;
     } last_game_;
     std::int64_t puzzles_ = 0;
+    std::int64_t answered_ = 0;  // puzzles with an answer
 };
 
 enum class step { record, done, bad, failed };

@@ -140,6 +140,11 @@ TEST(SheetCaptions, PositionsWithoutAMove) {
                                        "\\sheetdiagram{b}{" + start_ranks + "}{2. Black to move}\n" +
                                        "\\sheetdiagram{b}{" + start_ranks + "}{3. Black to move}\n");
     EXPECT_EQ(r.answers, "\\sheetanswer{1. mate in 2, a study}\n\\sheetanswer{3. " + text_of("\\ % {}") + "}\n");
+    // Without any answer, no heading for the answers.
+    const sheet_result none = run_sheet(std::string(start_field) + " w -0000\n", opts);
+    const std::string end = "\\end{sheet}\n\\end{document}\n";
+    EXPECT_EQ(none.document.substr(none.document.size() - end.size()), end);
+    EXPECT_EQ(none.answers, "");
 }
 
 TEST(SheetCaptions, Promotions) {
