@@ -498,7 +498,7 @@ bool program::read_header(string_view line) {
         if (name == "Moves") c.moves = k;
         if (name == "Rating") c.rating = k;
     }
-    if (c.fen < 0 || c.moves < 0) return false;
+    if (c.id < 0 || c.fen < 0 || c.moves < 0) return false;
     columns_ = c;
     return true;
 }

@@ -213,6 +213,8 @@ TEST(Fen2posCsv, FaultsSkipTheRow) {
              "fen2pos: line 3: illegal move \"b7b8\" at 2.\n")},
         {"no solution", rows("p1," + white_mates + ",a8a2,1"),
          bad(white_mates_record, "fen2pos: line 2: no solution after the opponent's move\n")},
+        {"a header without PuzzleId is no header: its lines are read as FEN", "FEN,Moves\n" + back_rank + " w\n",
+         bad(back_rank + "/ w -0000\n", "fen2pos: line 1: bad FEN \"FEN,Moves\": unknown piece letter\n")},
         {"a quoted field left open to the end", "PuzzleId,FEN,Moves,Rating\n" + good + "p1,\"" + white_mates + ",a\n",
          bad(white_mates_record, "fen2pos: line 3: quoted field left open\n")},
     });
