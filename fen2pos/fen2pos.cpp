@@ -140,10 +140,17 @@ struct comment {
     std::size_t size = 0;
 
     void add(string_view text) {
-        for (char c : text) {
-            if (size == sizeof bytes) return;
-            bytes[size++] = static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        const std::size_t from = size;
+        add_clean(text);
+        for (std::size_t i = from; i < size; ++i) {
+            if (static_cast<unsigned char>(bytes[i]) < 0x20) bytes[i] = ' ';
         }
+    }
+    // Text written here, with no control byte (SAN, numbers).
+    void add_clean(string_view text) {
+        const std::size_t n = text.size() < sizeof bytes - size ? text.size() : sizeof bytes - size;
+        std::memcpy(bytes + size, text.data(), n);
+        size += n;
     }
     void add_part(string_view text) {
         if (size != 0) add(", ");
@@ -209,12 +216,13 @@ struct columns {
     }
 };
 
-constexpr int max_fields = 32;  // the fields of a row kept; more are counted
+constexpr int max_fields = 32;  // the fields of a row read; more are not looked at
 
 // Splits a CSV row (RFC 4180) into `fields`, a quoted field's text written
-// unquoted into `scratch` (as long as the row): returns the number of
-// fields, and whether a quoted field is left open at the row's end.
-int split_csv(string_view row, string_view* fields, char* scratch, bool& open) {
+// unquoted into `scratch` (as long as the row), up to `most` fields (the
+// rest not looked at): returns the number of fields split, and whether a
+// quoted field is left open at the row's end.
+int split_csv(string_view row, string_view* fields, char* scratch, bool& open, int most = max_fields) {
     int count = 0;
     std::size_t i = 0;
     open = false;
@@ -250,7 +258,7 @@ int split_csv(string_view row, string_view* fields, char* scratch, bool& open) {
         }
         if (count < max_fields) fields[count] = field;
         ++count;
-        if (i >= row.size()) return count;
+        if (i >= row.size() || count == most) return count;
         ++i;  // the comma
     }
 }
@@ -407,6 +415,17 @@ program::outcome program::bad_move(const char* what, string_view text, const che
 program::outcome program::fen_line(string_view line) {
     std::size_t i = 0, fen_end = 0;
     int fields = 0;
+    // The placement, the long field, ended by memchr: at a space, or at a
+    // tab before it.
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i < line.size()) {
+        const string_view rest = line.substr(i);
+        std::size_t end = rest.find(' ');
+        if (end == string_view::npos) end = rest.size();
+        if (const void* tab = std::memchr(rest.data(), '\t', end)) end = static_cast<const char*>(tab) - rest.data();
+        i = fen_end = i + end;
+        fields = 1;
+    }
     for (;;) {
         while (i < line.size() && is_blank(line[i])) ++i;
         if (i == line.size()) break;
@@ -508,7 +527,7 @@ bool program::read_header(string_view line) {
 program::outcome program::csv_row(string_view row) {
     string_view fields[max_fields];
     bool open = false;
-    const int count = split_csv(row, fields, scratch_, open);
+    const int count = split_csv(row, fields, scratch_, open, columns_.most() + 1);
     if (count == 1 && trim_blanks(fields[0]).empty()) return outcome::skipped;
     if (count <= columns_.most()) {
         fault().add("too few fields");
@@ -547,7 +566,7 @@ program::outcome program::csv_row(string_view row) {
             if (played > 1) *p++ = ' ';
             if (played == 1 || pos.side == chess::white) p = put_move_number(p, pos.move_number, pos.side);
             p += chess::write_san(pos, candidates, m, p);
-            comment_.add(string_view(san, static_cast<std::size_t>(p - san)));
+            comment_.add_clean(string_view(san, static_cast<std::size_t>(p - san)));
         }
         chess::make_move(pos, m);
         ++played;
