@@ -59,7 +59,9 @@ inline char* put_square_name(char* out, square sq) {
 // A move of the side to move. `kind` is the moving piece, `captured` the kind
 // taken (pawn for en passant, no_kind for none), `promotion` the new kind or
 // no_kind. Castling is the king's move of two files (e1g1, e1c1, e8g8, e8c8).
-struct move {
+// A move takes eight bytes, its seven fields and one unused, so that the
+// generator puts each one down as one word.
+struct alignas(8) move {
     square from = 0;
     square to = 0;
     piece_kind kind = no_kind;

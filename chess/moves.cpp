@@ -4,7 +4,6 @@
 // along its pin line; castling and en passant by their own tests.
 #include <bit>
 #include <cstddef>
-#include <cstring>
 
 #include "chess/attacks.h"
 #include "chess/bits.h"
@@ -23,47 +22,50 @@ namespace {
 
 constexpr piece_kind promotion_order[4] = {queen, rook, bishop, knight};
 
-// Writes moves into a move_list's array. Each move is put down as one
-// 8-byte store of its seven fields (from, to, kind, captured, promotion,
-// en_passant, castling, in the order of the struct, on a little-endian
-// machine; field by field elsewhere), the eighth byte landing on the next
-// slot, which a later move overwrites or nobody reads; the array has room
-// for it, since no position has max_moves - 1 moves.
-static_assert(sizeof(move) == 7 && offsetof(move, castling) == 6);
+// A move's fields packed into a word whose bytes are the move's own, so
+// that std::bit_cast turns the one into the other: each field shifted to
+// the place of its byte, in either byte order. The generator tells what
+// several moves share (the square, the kind, what stands there) once, adds
+// in what differs, and puts each move down as one store.
+using packed_move = std::uint64_t;
+static_assert(sizeof(move) == sizeof(packed_move));
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+
+constexpr packed_move packed_field(std::size_t offset, unsigned value) {
+    const std::size_t byte = std::endian::native == std::endian::little ? offset : sizeof(move) - 1 - offset;
+    return packed_move{value} << (8 * byte);
+}
+constexpr packed_move packed_from(int from) { return packed_field(offsetof(move, from), static_cast<unsigned>(from)); }
+constexpr packed_move packed(int from, int to, piece_kind kind, piece_kind captured) {
+    return packed_from(from) | packed_field(offsetof(move, to), static_cast<unsigned>(to)) |
+           packed_field(offsetof(move, kind), kind) | packed_field(offsetof(move, captured), captured);
+}
+constexpr packed_move packed_promotion(piece_kind promotion) {
+    return packed_field(offsetof(move, promotion), promotion);
+}
+constexpr packed_move packed_en_passant = packed_field(offsetof(move, en_passant), 1);
+constexpr packed_move packed_castling = packed_field(offsetof(move, castling), 1);
+
+// Writes moves into a move_list's array.
 struct emitter {
     const position& pos;
     move* out;
     int count = 0;
 
-    static std::uint64_t fields(int from, int to, piece_kind kind, piece_kind captured) {
-        return static_cast<std::uint64_t>(from) | static_cast<std::uint64_t>(to) << 8 |
-               static_cast<std::uint64_t>(kind) << 16 | static_cast<std::uint64_t>(captured) << 24;
-    }
-    void put(std::uint64_t value) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(reinterpret_cast<unsigned char*>(out) + sizeof(move) * static_cast<unsigned>(count), &value, 8);
-        } else {
-            move& m = out[count];
-            m.from = static_cast<square>(value);
-            m.to = static_cast<square>(value >> 8);
-            m.kind = static_cast<piece_kind>((value >> 16) & 0xff);
-            m.captured = static_cast<piece_kind>((value >> 24) & 0xff);
-            m.promotion = static_cast<piece_kind>((value >> 32) & 0xff);
-            m.en_passant = (value >> 40) & 1;
-            m.castling = (value >> 48) & 1;
-        }
+    void put(packed_move value) {
+        out[count] = std::bit_cast<move>(value);
         ++count;
     }
-    void add(int from, int to, piece_kind kind) { put(fields(from, to, kind, pos.kind_at[to])); }
+    void add(int from, int to, piece_kind kind) { put(packed(from, to, kind, pos.kind_at[to])); }
     void add_all(int from, bitboard targets, piece_kind kind) {
         while (targets) add(from, pop_lowest(targets), kind);
     }
     // A pawn's move to the last rank as its four promotions.
-    void add_promotions(std::uint64_t plain) {
-        for (piece_kind p : promotion_order) put(plain | static_cast<std::uint64_t>(p) << 32);
+    void add_promotions(packed_move plain) {
+        for (piece_kind p : promotion_order) put(plain | packed_promotion(p));
     }
     void add_pawn(int from, int to) {
-        const std::uint64_t plain = fields(from, to, pawn, pos.kind_at[to]);
+        const packed_move plain = packed(from, to, pawn, pos.kind_at[to]);
         if (bit(to) & (board::rank_1 | board::rank_8)) {
             add_promotions(plain);
         } else {
@@ -74,15 +76,15 @@ struct emitter {
     void add_pawns(bitboard targets, int distance) {
         for (bitboard t = targets & ~(board::rank_1 | board::rank_8); t;) {
             const int to = pop_lowest(t);
-            put(fields(to - distance, to, pawn, pos.kind_at[to]));
+            put(packed(to - distance, to, pawn, pos.kind_at[to]));
         }
         for (bitboard t = targets & (board::rank_1 | board::rank_8); t;) {
             const int to = pop_lowest(t);
             add_pawn(to - distance, to);
         }
     }
-    void add_en_passant(int from, int to) { put(fields(from, to, pawn, pawn) | std::uint64_t{1} << 40); }
-    void add_castling(int from, int to) { put(fields(from, to, king, no_kind) | std::uint64_t{1} << 48); }
+    void add_en_passant(int from, int to) { put(packed(from, to, pawn, pawn) | packed_en_passant); }
+    void add_castling(int from, int to) { put(packed(from, to, king, no_kind) | packed_castling); }
 };
 
 // Counts the moves an emitter would write.
@@ -381,14 +383,14 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
     if (kind == knight) from &= ~guard.pinned;
     // Every move but its from-square told once (what it takes, whether it
     // promotes), each from-square then added in.
-    const std::uint64_t to_square = emitter::fields(0, to, kind, pos.kind_at[to]);
+    const packed_move to_square = packed(0, to, kind, pos.kind_at[to]);
     const bool promotes = kind == pawn && (to_bit & (rank_1 | rank_8));
     for (from = guard.allowed_to(from, to_bit); from;) {
         const int sq = pop_lowest(from);
         if (promotes) {
-            e.add_promotions(to_square | static_cast<std::uint64_t>(sq));
+            e.add_promotions(to_square | packed_from(sq));
         } else {
-            e.put(to_square | static_cast<std::uint64_t>(sq));
+            e.put(to_square | packed_from(sq));
         }
     }
     if (kind == pawn && to == pos.en_passant) add_en_passant_apart(pos, e, to_bit);
