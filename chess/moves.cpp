@@ -160,20 +160,22 @@ struct king_guard {
     bitboard pinned;
     bitboard answers;
 
-    // The squares of `moves` left to a piece on `from` (not the king), when
-    // there is no double check.
-    bitboard allowed(int from, bitboard moves) const {
-        moves &= answers;
+    // The pin rule: the squares of `moves` left to a piece on `from` (not
+    // the king) by its pin, those on the line through it and the king when
+    // it is pinned, all of them otherwise. (A pinned knight keeps none, so
+    // the generators leave pinned knights out before asking.)
+    bitboard within_pin(int from, bitboard moves) const {
         if (pinned & bit(from)) moves &= tables.line[king][from];
         return moves;
     }
-    // The same seen from the square of `to_bit`: the pieces of `from` (not
-    // the king) whose move there allowed() leaves.
+    // The pieces of `from` (not the king) that may move to the square of
+    // `to_bit`, when there is no double check: the square answers the check
+    // if there is one, and each pinned piece keeps to its pin.
     bitboard allowed_to(bitboard from, bitboard to_bit) const {
         if (!(answers & to_bit)) return 0;
         for (bitboard p = from & pinned; p;) {
             const int sq = pop_lowest(p);
-            if (!allowed(sq, to_bit)) from ^= bit(sq);
+            if (!within_pin(sq, to_bit)) from ^= bit(sq);
         }
         return from;
     }
@@ -257,11 +259,8 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
         add_castling(pos, e, occupied, to_mask);
     }
 
-    auto allowed = [&](int from, bitboard moves) {
-        moves &= target;
-        if (pinned & bit(from)) moves &= tables.line[k][from];
-        return moves;
-    };
+    // The squares of `moves` left to a piece on `from` (not the king).
+    auto allowed = [&](int from, bitboard moves) { return guard.within_pin(from, moves & target); };
 
     if (kinds & kind_bit(knight)) {
         for (bitboard b = own & pos.by_kind[knight] & ~pinned; b;) {
