@@ -17,6 +17,8 @@ constexpr int square_at(int file, int rank) { return rank * 8 + file; }
 
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xffULL << 56;
+constexpr bitboard file_a = 0x0101010101010101ULL;
+constexpr bitboard file_h = file_a << 7;
 
 // The eight directions: the first four raise the square number, the last
 // four (each the opposite of the one four before it) lower it.

@@ -232,6 +232,52 @@ void add_en_passant(const position& pos, sink& e, bitboard to_mask) {
     }
 }
 
+// The set `b` moved by `d` squares, up the board for a positive `d`.
+template <int d>
+constexpr bitboard shifted(bitboard b) {
+    if constexpr (d > 0) {
+        return b << d;
+    } else {
+        return b >> -d;
+    }
+}
+
+// The pawn moves of the side `Us` (the side to move) to the squares of
+// `target`, with the other side's pieces on `other` and the board occupied
+// as `occupied`: written once for both sides as seen from `Us`, `up` the
+// step towards the other side, the captures a step up and a file towards
+// the a-file or the h-file.
+template <color Us, class sink>
+inline __attribute__((always_inline)) void add_pawn_moves(const position& pos, sink& e, const king_guard& guard,
+                                                          bitboard target, bitboard other, bitboard occupied) {
+    constexpr int up = Us == white ? 8 : -8;
+    constexpr int up_west = up - 1, up_east = up + 1;
+    constexpr bitboard third_rank = Us == white ? rank_1 << 16 : rank_8 >> 16;
+    constexpr int second_rank = Us == white ? 1 : 6;
+    const bitboard pawns = pos.by_color[Us] & pos.by_kind[pawn];
+
+    // Pawns not pinned, all at once: the steps of one and two squares and
+    // the captures to either side, each set with its distance.
+    const bitboard free = pawns & ~guard.pinned;
+    const bitboard one = shifted<up>(free) & ~occupied;
+    e.add_pawns(one & target, up);
+    e.add_pawns(shifted<up>(one & third_rank) & ~occupied & target, 2 * up);
+    e.add_pawns(shifted<up_west>(free & ~file_a) & other & target, up_west);
+    e.add_pawns(shifted<up_east>(free & ~file_h) & other & target, up_east);
+
+    // Pinned pawns one by one, along their pin lines.
+    for (bitboard b = pawns & guard.pinned; b;) {
+        const int from = pop_lowest(b);
+        bitboard moves = tables.pawn[Us][from] & other;
+        const int ahead = from + up;
+        if (!(occupied & bit(ahead))) {
+            moves |= bit(ahead);
+            if (rank_of(from) == second_rank && !(occupied & bit(ahead + up))) moves |= bit(ahead + up);
+        }
+        for (bitboard t = guard.within_pin(from, moves & target); t;) e.add_pawn(from, pop_lowest(t));
+    }
+}
+
 // The generator itself, over a sink that either writes the moves (emitter)
 // or only counts them (counter): the same moves either way.
 template <class sink>
@@ -288,37 +334,10 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     }
     if (!(kinds & kind_bit(pawn))) return;
 
-    // Pawns not pinned, all at once: the steps of one and two squares and
-    // the captures to either side, each set with its distance.
-    const bitboard pawns = own & pos.by_kind[pawn];
-    const bitboard free = pawns & ~pinned;
-    const bitboard empty = ~occupied;
-    constexpr bitboard file_a = 0x0101010101010101ULL, file_h = file_a << 7;
     if (us == white) {
-        const bitboard one = (free << 8) & empty;
-        e.add_pawns(one & target, 8);
-        e.add_pawns(((one & (rank_1 << 16)) << 8) & empty & target, 16);
-        e.add_pawns(((free & ~file_a) << 7) & other & target, 7);
-        e.add_pawns(((free & ~file_h) << 9) & other & target, 9);
+        add_pawn_moves<white>(pos, e, guard, target, other, occupied);
     } else {
-        const bitboard one = (free >> 8) & empty;
-        e.add_pawns(one & target, -8);
-        e.add_pawns(((one & (rank_8 >> 16)) >> 8) & empty & target, -16);
-        e.add_pawns(((free & ~file_a) >> 9) & other & target, -9);
-        e.add_pawns(((free & ~file_h) >> 7) & other & target, -7);
-    }
-    // Pinned pawns one by one, along their pin lines.
-    const int forward = us == white ? 8 : -8;
-    const int start_rank = us == white ? 1 : 6;
-    for (bitboard b = pawns & pinned; b;) {
-        const int from = pop_lowest(b);
-        bitboard moves = tables.pawn[us][from] & other;
-        const int one = from + forward;
-        if (!(occupied & bit(one))) {
-            moves |= bit(one);
-            if (rank_of(from) == start_rank && !(occupied & bit(one + forward))) moves |= bit(one + forward);
-        }
-        for (bitboard t = allowed(from, moves); t;) e.add_pawn(from, pop_lowest(t));
+        add_pawn_moves<black>(pos, e, guard, target, other, occupied);
     }
     add_en_passant(pos, e, to_mask);
 }
