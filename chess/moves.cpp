@@ -95,8 +95,11 @@ struct counter {
     void add(int, int, piece_kind) { ++count; }
     void add_all(int, bitboard targets, piece_kind) { count += bits(targets); }
     void add_pawn(int, int to) { count += (bit(to) & (board::rank_1 | board::rank_8)) ? 4 : 1; }
+    // Each target once, and three more for a promotion's other kinds (rare:
+    // counted only when there is one).
     void add_pawns(bitboard targets, int) {
-        count += bits(targets & ~(board::rank_1 | board::rank_8)) + 4 * bits(targets & (board::rank_1 | board::rank_8));
+        count += bits(targets);
+        if (const bitboard promoting = targets & (board::rank_1 | board::rank_8)) count += 3 * bits(promoting);
     }
     void add_en_passant(int, int) { ++count; }
     void add_castling(int, int) { ++count; }
