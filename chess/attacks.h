@@ -4,6 +4,7 @@
 // rule of movement is built on.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "chess/bits.h"
@@ -173,6 +174,11 @@ inline bool attacked(const position& pos, int sq, bitboard occupied, color by) {
     return false;
 }
 
-inline int king_square(const position& pos, color c) { return lowest_square(pos.by_color[c] & pos.by_kind[king]); }
+// The square of the king of `c`, who has one in every position.
+inline int king_square(const position& pos, color c) {
+    const bitboard k = pos.by_color[c] & pos.by_kind[king];
+    assert(k != 0 && !more_than_one(k));
+    return lowest_square(k);
+}
 
 }  // namespace chess::board

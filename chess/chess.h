@@ -10,6 +10,7 @@
 // and is no such position.)
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,7 @@ inline constexpr auto square_names = [] {
 
 // Writes the name of square `sq` at `out` and returns the byte after it.
 inline char* put_square_name(char* out, square sq) {
+    assert(sq < 64);
     std::memcpy(out, square_names.of[sq], 2);
     return out + 2;
 }

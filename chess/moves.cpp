@@ -3,6 +3,7 @@
 // checker and the squares between it and the king) and, for a pinned piece,
 // along its pin line; castling and en passant by their own tests.
 #include <bit>
+#include <cassert>
 #include <cstddef>
 
 #include "chess/attacks.h"
@@ -32,6 +33,7 @@ static_assert(sizeof(move) == sizeof(packed_move));
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
 
 constexpr packed_move packed_field(std::size_t offset, unsigned value) {
+    assert(value <= 0xff);
     const std::size_t byte = std::endian::native == std::endian::little ? offset : sizeof(move) - 1 - offset;
     return packed_move{value} << (8 * byte);
 }
@@ -46,14 +48,16 @@ constexpr packed_move packed_promotion(piece_kind promotion) {
 constexpr packed_move packed_en_passant = packed_field(offsetof(move, en_passant), 1);
 constexpr packed_move packed_castling = packed_field(offsetof(move, castling), 1);
 
-// Writes moves into a move_list's array.
+// Writes moves into a move_list's array (one of max_moves).
 struct emitter {
     const position& pos;
     move* out;
     int count = 0;
 
     void put(packed_move value) {
+        assert(count < move_list::max_moves);
         out[count] = std::bit_cast<move>(value);
+        assert(board::well_formed(pos, out[count]));
         ++count;
     }
     void add(int from, int to, piece_kind kind) { put(packed(from, to, kind, pos.kind_at[to])); }
@@ -125,6 +129,18 @@ void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_m
 }  // namespace
 
 namespace board {
+
+bool well_formed(const position& pos, const move& m) {
+    const bitboard own = pos.by_color[pos.side];
+    if (m.from >= 64 || m.to >= 64 || m.from == m.to) return false;
+    if (!(own & bit(m.from)) || pos.kind_at[m.from] != m.kind || (own & bit(m.to))) return false;
+    if (m.captured != (m.en_passant ? pawn : pos.kind_at[m.to])) return false;
+    const bool to_last_rank = m.kind == pawn && (bit(m.to) & (rank_1 | rank_8));
+    if ((m.promotion != no_kind) != to_last_rank || (to_last_rank && (m.promotion < knight || m.promotion > queen))) {
+        return false;
+    }
+    return (!m.en_passant || m.kind == pawn) && (!m.castling || m.kind == king);
+}
 
 bool en_passant_allowed(const position& pos, int from, int to) {
     const color us = pos.side;
@@ -352,11 +368,13 @@ inline void add_castling_apart(const position& pos, emitter& e, bitboard occupie
     emitter rest{pos, e.out + e.count};
     add_castling(pos, rest, occupied, to_mask);
     e.count += rest.count;
+    assert(e.count <= move_list::max_moves);
 }
 inline void add_en_passant_apart(const position& pos, emitter& e, bitboard to_mask) {
     emitter rest{pos, e.out + e.count};
     add_en_passant(pos, rest, to_mask);
     e.count += rest.count;
+    assert(e.count <= move_list::max_moves);
 }
 
 // The same moves when they all go to one square `to` and are of one kind:
@@ -420,12 +438,14 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
 }  // namespace
 
 int generate_moves_to(const position& pos, move* out, int to, piece_kind kind) {
+    assert(to >= 0 && to < 64 && kind >= pawn && kind <= king);
     emitter e{pos, out};
     generate_to(pos, e, to, kind);
     return e.count;
 }
 
 int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
+    assert((kinds & ~all_kinds) == 0);
     if (to_mask && !more_than_one(to_mask) && kinds && !more_than_one(kinds)) {
         return generate_moves_to(pos, out, lowest_square(to_mask), static_cast<piece_kind>(std::countr_zero(kinds)));
     }
@@ -437,6 +457,7 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
 int count_moves(const position& pos) {
     counter c;
     generate(pos, c, ~bitboard{0}, all_kinds);
+    assert(c.count < move_list::max_moves);
     return c.count;
 }
 
@@ -485,6 +506,7 @@ __attribute__((noinline)) bool special_move_gives_check(const position& pos, con
 }  // namespace
 
 bool gives_check(const position& pos, const move& m) {
+    assert(well_formed(pos, m));
     const int k = king_square(pos, static_cast<color>(pos.side ^ 1));
     if (m.castling || m.en_passant) return special_move_gives_check(pos, m, k);
     // Directly, by the piece moved, when the king is within its reach; or
