@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "bench/positions.h"
 #include "chess/chess.h"
 #include "chess/write_fen.h"
+#include "positions.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--csv") != 0)) {

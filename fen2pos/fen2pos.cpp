@@ -10,6 +10,7 @@
 #include "chess/write_fen.h"
 #include "io/byte_io.h"
 #include "io/failure.h"
+#include "record/comment.h"
 #include "record/no_move.h"
 
 namespace fen2pos {
@@ -166,15 +167,6 @@ struct comment {
         return {bytes, n};
     }
 };
-
-// "N. " or "N... " before a move of a record's comment, as pgn2pos writes
-// the move numbers of its records' comments.
-char* put_move_number(char* out, std::uint32_t number, chess::color side) {
-    out = reinterpret_cast<char*>(io::put_decimal(reinterpret_cast<unsigned char*>(out), number));
-    const string_view dots = side == chess::white ? ". " : "... ";
-    std::memcpy(out, dots.data(), dots.size());
-    return out + dots.size();
-}
 
 // The record's move token, as pgn2pos writes it: the piece's letter, the
 // from-square, x and the taken piece's letter, the to-square, = and the
@@ -561,12 +553,15 @@ program::outcome program::csv_row(string_view row) {
             move_ = m;
         }
         if (played >= 1) {
-            char san[8 + 16];
-            char* p = san;
-            if (played > 1) *p++ = ' ';
-            if (played == 1 || pos.side == chess::white) p = put_move_number(p, pos.move_number, pos.side);
-            p += chess::write_san(pos, candidates, m, p);
-            comment_.add_clean(string_view(san, static_cast<std::size_t>(p - san)));
+            // " N. SAN", " SAN" or for the first "N... SAN", as the line
+            // of moves of a record's comment is written.
+            char san[8];
+            unsigned char text[1 + record::max_number_digits + 4 + sizeof san];
+            const std::size_t n = chess::write_san(pos, candidates, m, san);
+            const unsigned char* end =
+                record::put_line_move(text, pos.move_number, pos.side == chess::white ? record::white : record::black,
+                                      string_view(san, n), played == 1);
+            comment_.add_clean(string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(end - text)));
         }
         chess::make_move(pos, m);
         ++played;
