@@ -1,5 +1,6 @@
 #include "fen2pos/fen2pos.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,15 @@ namespace {
 using std::string_view;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The `length` bytes of `text` from `from` on, or all from `from` on:
+// string_view::substr without its test that may throw, which would need
+// the C++ runtime library (tests/check-release-libraries).
+string_view part(string_view text, std::size_t from, std::size_t length) {
+    assert(from <= text.size() && length <= text.size() - from);
+    return {text.data() + from, length};
+}
+string_view part(string_view text, std::size_t from) { return part(text, from, text.size() - from); }
 
 string_view trim_blanks(string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -245,7 +255,7 @@ int split_csv(string_view row, string_view* fields, char* scratch, bool& open, i
         } else {
             const std::size_t comma = row.find(',', i);
             const std::size_t end = comma == string_view::npos ? row.size() : comma;
-            field = row.substr(i, end - i);
+            field = part(row, i, end - i);
             i = end;
         }
         if (count < max_fields) fields[count] = field;
@@ -286,7 +296,7 @@ bool read_operation(string_view& text, operation& op) {
     skip_blanks();
     const std::size_t start = i;
     while (i < text.size() && !is_blank(text[i]) && text[i] != ';') ++i;
-    op.opcode = text.substr(start, i - start);
+    op.opcode = part(text, start, i - start);
     op.count = 0;
     if (op.opcode.empty() || !is_letter(op.opcode.front())) return false;
     for (;;) {
@@ -300,12 +310,12 @@ bool read_operation(string_view& text, operation& op) {
         if (text[i] == '"') {
             const std::size_t close = text.find('"', i + 1);
             if (close == string_view::npos) return false;
-            operand = text.substr(i + 1, close - i - 1);
+            operand = part(text, i + 1, close - i - 1);
             i = close + 1;
         } else {
             const std::size_t from = i;
             while (i < text.size() && !is_blank(text[i]) && text[i] != ';') ++i;
-            operand = text.substr(from, i - from);
+            operand = part(text, from, i - from);
         }
         if (op.count == max_operands) return false;
         op.operands[op.count++] = operand;
@@ -411,7 +421,7 @@ program::outcome program::fen_line(string_view line) {
     // tab before it.
     while (i < line.size() && is_blank(line[i])) ++i;
     if (i < line.size()) {
-        const string_view rest = line.substr(i);
+        const string_view rest = part(line, i);
         std::size_t end = rest.find(' ');
         if (end == string_view::npos) end = rest.size();
         if (const void* tab = std::memchr(rest.data(), '\t', end)) end = static_cast<const char*>(tab) - rest.data();
@@ -423,14 +433,14 @@ program::outcome program::fen_line(string_view line) {
         if (i == line.size()) break;
         std::size_t end = i;
         while (end < line.size() && !is_blank(line[end])) ++end;
-        if (fields >= 4 && (fields >= 6 || !all_digits(line.substr(i, end - i)))) break;
+        if (fields >= 4 && (fields >= 6 || !all_digits(part(line, i, end - i)))) break;
         fen_end = end;
         ++fields;
         i = end;
     }
     if (fields == 0) return outcome::skipped;
-    if (read_position(trim_blanks(line.substr(0, fen_end))) != outcome::record) return outcome::bad;
-    const string_view operations = line.substr(fen_end);
+    if (read_position(trim_blanks(part(line, 0, fen_end))) != outcome::record) return outcome::bad;
+    const string_view operations = part(line, fen_end);
     has_move_ = false;
     comment_.size = 0;
     // Three passes over the operations, for the comment's order: the
@@ -542,8 +552,8 @@ program::outcome program::csv_row(string_view row) {
     while (!moves.empty()) {
         std::size_t end = 0;
         while (end < moves.size() && !is_blank(moves[end])) ++end;
-        const string_view text = moves.substr(0, end);
-        moves = trim_blanks(moves.substr(end));
+        const string_view text = part(moves, 0, end);
+        moves = trim_blanks(part(moves, end));
         chess::move m;
         chess::move_list candidates;
         const chess::san_result r = chess::read_uci(pos, text, m, candidates);
