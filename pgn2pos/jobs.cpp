@@ -129,7 +129,7 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
     }
     s.slots = static_cast<part*>(slots_memory);
     for (std::size_t i = 0; i < s.slot_count; ++i) ::new (&s.slots[i]) part();
-    s.output = ::new (output_memory) jobs::ordered_output(output, diagnostics);
+    s.output = ::new (output_memory) jobs::ordered_output(output, diagnostics, line_room(opts));
 
     unsigned started = 0;
     bool writer_started = pthread_create(&threads[0], nullptr, jobs::write_parts, &s) == 0;

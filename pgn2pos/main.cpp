@@ -1,4 +1,4 @@
-// pgn2pos [--first] [--fen] [--jobs=N] [FILE]...: the options, the files,
+// pgn2pos [--first] [--fen [--tags=LIST] [--header]] [--jobs=N] [FILE]...: the options, the files,
 // and the run over them as one input, with standard output and standard
 // error.
 #include <fcntl.h>
@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr std::string_view usage = "usage: pgn2pos [--first] [--fen] [--jobs=N] [FILE]...\n";
+constexpr std::string_view usage = "usage: pgn2pos [--first] [--fen [--tags=LIST] [--header]] [--jobs=N] [FILE]...\n";
 
 constexpr std::string_view help =
-    "usage: pgn2pos [--first] [--fen] [--jobs=N] [FILE]...\n"
+    "usage: pgn2pos [--first] [--fen [--tags=LIST] [--header]] [--jobs=N] [FILE]...\n"
     "Reads chess games in PGN from the FILEs in turn, or from standard input\n"
     "(also for FILE -), and writes one position record for each move of each\n"
     "game's main line, the position before the move:\n"
@@ -26,6 +26,9 @@ constexpr std::string_view help =
     "  --first    only each game's first move (the position of a puzzle)\n"
     "  --fen      instead of records, lines of FEN, UCI move, SAN and game\n"
     "             number, between tabs\n"
+    "  --tags=LIST  with --fen, after the game number one column for each tag\n"
+    "             that LIST names (Site,WhiteElo,...): its value in the game\n"
+    "  --header   with --fen, a first line naming the columns\n"
     "  -j, --jobs=N  convert games in N threads (0: one per core; 1, the\n"
     "             default: one); the output is the same\n"
     "  --help     show this help and exit\n"
@@ -105,6 +108,19 @@ int main(int argc, char** argv) {
             opts.first_only = true;
         } else if (arg == "--fen") {
             opts.fen = true;
+        } else if (arg == "--header") {
+            opts.header = true;
+        } else if (arg.starts_with("--tags=")) {
+            std::string_view list = arg;
+            list.remove_prefix(7);
+            if (!pgn2pos::tag_list_ok(list)) {
+                say(2, "pgn2pos: bad list of tags '");
+                say(2, list);
+                say(2, "' (1 to 64 names of letters, digits and _, between commas)\n");
+                say(2, usage);
+                return 2;
+            }
+            opts.tags = list;
         } else if (arg.starts_with("--jobs=") || arg == "-j" || (arg.starts_with("-j") && arg.size() > 2)) {
             // (remove_prefix, since substr could throw and needs the C++
             // runtime library)
@@ -131,6 +147,12 @@ int main(int argc, char** argv) {
             say(2, usage);
             return 2;
         }
+    }
+
+    if (!opts.fen && (opts.header || !opts.tags.empty())) {
+        say(2, opts.header ? "pgn2pos: --header needs --fen\n" : "pgn2pos: --tags needs --fen\n");
+        say(2, usage);
+        return 2;
     }
 
     // Every file is opened before anything is read, so that a wrong name
