@@ -12,6 +12,7 @@
 #include "io/byte_io.h"
 #include "io/failure.h"
 #include "pgn2pos/pgn_reader.h"
+#include "record/comment.h"
 
 namespace pgn2pos {
 
@@ -232,7 +233,8 @@ void game_converter::start_game() {
         for (std::size_t i = 0; i < names_.count; ++i) columns_.length[i] = 0;
         columns_.made = false;
     } else {
-        end = put_text(io::put_decimal(put_text(end, " game "), game_.number), ", ");
+        *end++ = ' ';
+        end = record::put_game_label(end, game_.number);
     }
     game_.game_length = static_cast<std::size_t>(end - game_.game_text);
     game_.move_length[chess::white] = 0;
@@ -398,8 +400,10 @@ void game_converter::write_record(const chess::move& m, const chess::move_list& 
         unsigned char* black_text = game_.move_text[chess::black];
         const auto digits = static_cast<std::size_t>(io::put_decimal(white_text, pos.move_number) - white_text);
         std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
-        game_.move_length[chess::white] = static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
-        game_.move_length[chess::black] = static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
+        game_.move_length[chess::white] =
+            static_cast<std::size_t>(record::put_number_mark(white_text + digits, record::white) - white_text);
+        game_.move_length[chess::black] =
+            static_cast<std::size_t>(record::put_number_mark(black_text + digits, record::black) - black_text);
         game_.move_number = pos.move_number;
     }
     std::memcpy(p, game_.move_text[pos.side], fixed_text);
