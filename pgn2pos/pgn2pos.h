@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "io/byte_io.h"
+#include "pgn2pos/pgn_reader.h"
 
 namespace pgn2pos {
 
@@ -52,5 +53,14 @@ enum exit_status : int {
 // one reading, one writing); the bytes handed to `output` and `diagnostics`,
 // in the same calls, and the status are those of one thread.
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts);
+
+// run() over a part of an input: `input` holds its bytes from a game's
+// start, at `from` (a place that the reader gave), after games_before
+// games, to a game's start or the end. Records, lines and messages are those
+// of the whole run for that part, so that the parts' outputs, in order,
+// are the whole run's (with --header, the first line only where `from` is
+// the input's first byte).
+int run_part(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
+             io::byte_sink diagnostics, options opts);
 
 }  // namespace pgn2pos
