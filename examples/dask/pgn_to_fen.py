@@ -12,7 +12,10 @@ their lines on standard error, written here in order, are that run's. The
 exit status is the worst part's, as one run's would be.
 
 FILE, OUT and pgn2pos must be at the same paths on every worker (a shared
-file system on a real cluster).
+file system on a real cluster). Each part's run first reads FILE from its
+start to the part's end without converting, to check that the part is one
+that --split gives (whether a '[' begins a game depends on all that comes
+before it): fewer parts cost less of that.
 
   pgn_to_fen.py [--workers N | --scheduler ADDRESS] [--parts N]
                 [--tags LIST] [--header] [--first] [--pgn2pos PATH]
@@ -24,6 +27,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from dask.distributed import Client, LocalCluster
 
@@ -55,12 +59,14 @@ def main():
     parser.add_argument("out", help="the folder of TSV parts (with --one-file, the TSV file)")
     parser.add_argument("--workers", type=int, default=os.cpu_count(), help="a LocalCluster of N workers")
     parser.add_argument("--scheduler", help="the address of a running scheduler, in place of a LocalCluster")
-    parser.add_argument("--parts", type=int, help="parts to cut FILE into (default: 4 for each worker)")
+    parser.add_argument("--parts", type=int, help="parts to cut FILE into (default: one for each worker)")
     parser.add_argument("--tags", help="pgn2pos --tags=LIST")
     parser.add_argument("--header", action="store_true", help="pgn2pos --header (in the first part)")
     parser.add_argument("--first", action="store_true", help="pgn2pos --first")
     parser.add_argument("--pgn2pos", default=shutil.which("pgn2pos") or "pgn2pos", help="the program")
     parser.add_argument("--one-file", action="store_true", help="write OUT as one file, the parts in order")
+    parser.add_argument("--report", action="store_true",
+                        help="say on standard error how long the split and the parts took, the cluster started")
     args = parser.parse_args()
 
     pgn = os.path.abspath(args.file)
@@ -74,13 +80,17 @@ def main():
                                      dashboard_address=None))
     with client:
         workers = len(client.scheduler_info()["workers"]) or 1
-        parts = split(pgn2pos, pgn, args.parts or 4 * workers)
+        started = time.monotonic()
+        parts = split(pgn2pos, pgn, args.parts or workers)
         folder = tempfile.mkdtemp(dir=os.path.dirname(os.path.abspath(args.out))) if args.one_file else args.out
         os.makedirs(folder, exist_ok=True)
         paths = [os.path.join(os.path.abspath(folder), f"part-{i:05d}.tsv") for i in range(len(parts))]
         futures = client.map(convert, [pgn2pos] * len(parts), [pgn] * len(parts), [options] * len(parts), parts,
                              paths, pure=False)
         results = client.gather(futures)
+        if args.report:
+            print(f"pgn_to_fen: {len(parts)} parts on {workers} workers in {time.monotonic() - started:.3f} s",
+                  file=sys.stderr)
     status = 0
     for code, err in results:
         sys.stderr.buffer.write(err)
