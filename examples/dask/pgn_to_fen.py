@@ -29,6 +29,7 @@ import sys
 import tempfile
 import time
 
+import dask
 from dask.distributed import Client, LocalCluster
 
 
@@ -53,6 +54,23 @@ def convert(pgn2pos, pgn, options, part, path):
     return run.returncode, run.stderr
 
 
+def run_parts(client, pgn2pos, pgn, options, args):
+    """The parts converted on the cluster: their results, the paths of their files and their folder."""
+    workers = len(client.scheduler_info()["workers"]) or 1
+    started = time.monotonic()
+    parts = split(pgn2pos, pgn, args.parts or workers)
+    folder = tempfile.mkdtemp(dir=os.path.dirname(os.path.abspath(args.out))) if args.one_file else args.out
+    os.makedirs(folder, exist_ok=True)
+    paths = [os.path.join(os.path.abspath(folder), f"part-{i:05d}.tsv") for i in range(len(parts))]
+    futures = client.map(convert, [pgn2pos] * len(parts), [pgn] * len(parts), [options] * len(parts), parts, paths,
+                         pure=False)
+    results = client.gather(futures)
+    if args.report:
+        print(f"pgn_to_fen: {len(parts)} parts on {workers} workers in {time.monotonic() - started:.3f} s",
+              file=sys.stderr)
+    return results, paths, folder
+
+
 def main():
     parser = argparse.ArgumentParser(description="pgn2pos --fen over a PGN file on a Dask cluster")
     parser.add_argument("file", help="the PGN file")
@@ -73,24 +91,18 @@ def main():
     pgn2pos = os.path.abspath(args.pgn2pos) if os.sep in args.pgn2pos else args.pgn2pos
     options = ([f"--tags={args.tags}"] if args.tags else []) + (["--header"] if args.header else []) + \
         (["--first"] if args.first else [])
-    if args.scheduler:
-        client = Client(args.scheduler)
-    else:
-        client = Client(LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
-                                     dashboard_address=None))
-    with client:
-        workers = len(client.scheduler_info()["workers"]) or 1
-        started = time.monotonic()
-        parts = split(pgn2pos, pgn, args.parts or workers)
-        folder = tempfile.mkdtemp(dir=os.path.dirname(os.path.abspath(args.out))) if args.one_file else args.out
-        os.makedirs(folder, exist_ok=True)
-        paths = [os.path.join(os.path.abspath(folder), f"part-{i:05d}.tsv") for i in range(len(parts))]
-        futures = client.map(convert, [pgn2pos] * len(parts), [pgn] * len(parts), [options] * len(parts), parts,
-                             paths, pure=False)
-        results = client.gather(futures)
-        if args.report:
-            print(f"pgn_to_fen: {len(parts)} parts on {workers} workers in {time.monotonic() - started:.3f} s",
-                  file=sys.stderr)
+    # A LocalCluster's workers keep their files in a folder of this run's
+    # own, not in one that other runs share; it goes once they have.
+    with tempfile.TemporaryDirectory(prefix="pgn_to_fen-") as space:
+        dask.config.set({"temporary-directory": space})
+        cluster = None
+        if not args.scheduler:
+            cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
+                                   dashboard_address=None)
+        with Client(cluster or args.scheduler) as client:
+            results, paths, folder = run_parts(client, pgn2pos, pgn, options, args)
+        if cluster:
+            cluster.close()
     status = 0
     for code, err in results:
         sys.stderr.buffer.write(err)
