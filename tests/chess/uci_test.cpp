@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "chess/chess.h"
 #include "chess/write_fen.h"
@@ -44,3 +45,51 @@ TEST(ReadUci, FormsAndLegality) {
 }
 
 }  // namespace
+
+// Every text of the form, from each square of the side to move's pieces,
+// names what read_san names for it (a promotion without its letter, or a
+// letter after a move that promotes nothing, named by no move here), and
+// leaves the candidates that write_san writes the move with, in the
+// reference positions and every position a move after them.
+TEST(ReadUci, DecidesAsReadSanDoes) {
+    std::vector<chess::position> positions;
+    for (const char* fen : chess_test::reference_positions) {
+        const chess::position pos = from_fen(fen);
+        positions.push_back(pos);
+        chess::move_list legal;
+        chess::legal_moves(pos, legal);
+        for (int i = 0; i < legal.count; ++i) {
+            chess::position after = pos;
+            chess::make_move(after, legal.moves[i]);
+            positions.push_back(after);
+        }
+    }
+    int legal_texts = 0;
+    for (const chess::position& pos : positions) {
+        for (int from = 0; from < 64; ++from) {
+            if (!(pos.by_color[pos.side] >> from & 1)) continue;
+            for (int to = 0; to < 64; ++to) {
+                for (const char* suffix : {"", "q", "r", "b", "n"}) {
+                    std::string text{char('a' + from % 8), char('1' + from / 8), char('a' + to % 8),
+                                     char('1' + to / 8)};
+                    text += suffix;
+                    chess::move by_san{}, by_uci{};
+                    chess::san_result expected = chess::read_san(pos, text, by_san);
+                    if (expected != chess::san_ok || (text.size() == 5) != (by_san.promotion != chess::no_kind)) {
+                        expected = chess::san_illegal;
+                    }
+                    chess::move_list candidates;
+                    ASSERT_EQ(chess::read_uci(pos, text, by_uci, candidates), expected) << text;
+                    if (expected != chess::san_ok) continue;
+                    ++legal_texts;
+                    ASSERT_EQ(by_uci, by_san) << text;
+                    char with[8], without[8];
+                    ASSERT_EQ(std::string(with, chess::write_san(pos, candidates, by_uci, with)),
+                              std::string(without, chess::write_san(pos, by_uci, without)))
+                        << text;
+                }
+            }
+        }
+    }
+    EXPECT_GT(legal_texts, 1000);
+}
