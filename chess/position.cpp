@@ -87,7 +87,7 @@ fen_result read_placement(std::string_view field, position& out) {
 // takes up (a piece 1, a digit its value, '/' 0), and its step in the
 // squares of the rank at hand: those squares, or -8 for a '/', which closes
 // a rank, or for a byte of no placement at all a step that no rank reaches.
-struct placement_code {
+struct alignas(4) placement_code {  // four bytes, so that a code is found by a scaled index
     std::uint8_t piece;
     std::uint8_t squares;
     std::int8_t rank_step;
@@ -123,13 +123,14 @@ bool read_placement_fast(std::string_view field, position& out) {
     if (field.size() > 72) return false;  // 64 pieces and 8 '/' at most
     // Squares past h1, of a placement too long, land in the upper half.
     alignas(16) std::uint8_t piece_at[128] = {};
-    int squares = 0, in_rank = 0, bad = 0;
+    int squares = 0, in_rank = 0, rank_room = 8, bad = 0;
     for (const char ch : field) {
         const placement_code& code = placement_codes.of[static_cast<unsigned char>(ch)];
         piece_at[(squares ^ 56) & 127] = code.piece;
         squares += code.squares;
         in_rank += code.rank_step;
-        bad |= in_rank | (8 - in_rank);  // negative when out of 0 to 8
+        rank_room -= code.rank_step;
+        bad |= in_rank | rank_room;  // negative when out of 0 to 8
     }
     // Eight ranks: seven '/' and a whole last rank, or an eighth '/' last.
     if (bad < 0 || squares != 64) return false;
