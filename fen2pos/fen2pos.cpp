@@ -546,35 +546,44 @@ program::outcome program::csv_row(string_view row) {
         comment_.add(trim_blanks(fields[columns_.rating]));
     }
     comment_.add(": ");
-    // The opponent's move is played; each move of the solution after it is
-    // written in SAN, with the FEN's own move numbers.
-    chess::position pos = position_;
+    // The opponent's move is played on the position read, which is then
+    // the record's; each move of the solution after it is written in SAN,
+    // with the FEN's own move numbers, and played on a copy while another
+    // move follows.
+    chess::position pos;
     int played = 0;
-    while (!moves.empty()) {
-        std::size_t end = 0;
-        while (end < moves.size() && !is_blank(moves[end])) ++end;
-        const string_view text = part(moves, 0, end);
-        moves = trim_blanks(part(moves, end));
+    const char* p = moves.data();
+    const char* const end = p + moves.size();
+    while (p != end) {
+        const char* const start = p;
+        while (p != end && !is_blank(*p)) ++p;
+        const string_view text(start, static_cast<std::size_t>(p - start));
+        while (p != end && is_blank(*p)) ++p;
+        chess::position& at = played <= 1 ? position_ : pos;
         chess::move m;
         chess::move_list candidates;
-        const chess::san_result r = chess::read_uci(pos, text, m, candidates);
-        if (r != chess::san_ok) return bad_move(move_fault(r), text, pos);
-        if (played == 1) {
-            position_ = pos;
-            move_ = m;
+        const chess::san_result r = chess::read_uci(at, text, m, candidates);
+        if (r != chess::san_ok) return bad_move(move_fault(r), text, at);
+        if (played == 0) {
+            chess::make_move(position_, m);
+            ++played;
+            continue;
         }
-        if (played >= 1) {
-            // " N. SAN", " SAN" or for the first "N... SAN", as the line
-            // of moves of a record's comment is written.
-            char san[8];
-            unsigned char text[1 + record::max_number_digits + 4 + sizeof san];
-            const std::size_t n = chess::write_san(pos, candidates, m, san);
-            const unsigned char* end =
-                record::put_line_move(text, pos.move_number, pos.side == chess::white ? record::white : record::black,
-                                      string_view(san, n), played == 1);
-            comment_.add_clean(string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(end - text)));
+        if (played == 1) move_ = m;
+        // " N. SAN", " SAN" or for the first "N... SAN", as the line of
+        // moves of a record's comment is written.
+        char san[8];
+        unsigned char written[1 + record::max_number_digits + 4 + sizeof san];
+        const std::size_t n = chess::write_san(at, candidates, m, san);
+        const unsigned char* written_end =
+            record::put_line_move(written, at.move_number, at.side == chess::white ? record::white : record::black,
+                                  string_view(san, n), played == 1);
+        comment_.add_clean(
+            string_view(reinterpret_cast<const char*>(written), static_cast<std::size_t>(written_end - written)));
+        if (p != end) {
+            if (played == 1) pos = position_;
+            chess::make_move(pos, m);
         }
-        chess::make_move(pos, m);
         ++played;
     }
     if (played < 2) {
