@@ -11,6 +11,7 @@
 #include "chess/write_fen.h"
 #include "io/byte_io.h"
 #include "io/failure.h"
+#include "io/message.h"
 #include "pgn2pos/pgn_reader.h"
 #include "record/comment.h"
 #include "record/no_move.h"
@@ -18,10 +19,6 @@
 namespace pgn2pos {
 
 namespace {
-
-unsigned char* put_square(unsigned char* out, chess::square s) {
-    return reinterpret_cast<unsigned char*>(chess::put_square_name(reinterpret_cast<char*>(out), s));
-}
 
 unsigned char* put_text(unsigned char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -35,7 +32,7 @@ constexpr std::size_t fixed_text = 32;
 
 // The room a record needs: a placement of 72 bytes, the side, a token of 10,
 // the two number blocks copied whole, a SAN of 8, and the line feed.
-constexpr std::size_t max_record = 72 + 3 + 10 + 2 * fixed_text + 8 + 1;
+constexpr std::size_t max_record = 72 + 3 + chess::max_token + 2 * fixed_text + 8 + 1;
 // The room a --fen line needs: the FEN and the byte after it, the UCI, the
 // SAN, the game number's block copied whole, the tabs and the line feed.
 constexpr std::size_t max_fen_line = chess::max_fen + 1 + chess::max_uci + 8 + fixed_text + 3 + 1;
@@ -46,46 +43,9 @@ static_assert(max_record <= max_line && max_fen_line <= max_line);
 static_assert(max_line + max_tags * (1 + pgn_reader::max_tag_value) <= io::output_buffer::capacity);
 static_assert(sizeof "fen\tuci\tsan\tgame\n" <= max_line && pgn_reader::max_tag_name < pgn_reader::max_tag_value);
 
-// A line of diagnostics, built in place. Its capacity holds the longest:
-// the words, two numbers and a tag value of 255 bytes written as \xNN each.
-struct message {
-    char bytes[2048];
-    std::size_t size = 0;
-
-    void add(std::string_view text) {
-        for (char c : text) add_byte(c);
-    }
-    void add_byte(char c) {
-        if (size < sizeof bytes - 1) bytes[size++] = c;
-    }
-    void add_decimal(std::uint64_t value) {
-        unsigned char digits[20];
-        const unsigned char* end = io::put_decimal(digits, value);
-        for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
-    }
-    // Text from the input, in double quotes, with every byte that is not
-    // printable ASCII, and the quote and backslash, written as \xNN, \" or
-    // \\, so that no byte of the input reaches a terminal as it is.
-    void add_quoted(std::string_view text, bool cut) {
-        static constexpr char hex[] = "0123456789abcdef";
-        add_byte('"');
-        for (char ch : text) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c == '"' || c == '\\') {
-                add_byte('\\');
-                add_byte(ch);
-            } else if (c >= 0x20 && c < 0x7f) {
-                add_byte(ch);
-            } else {
-                add("\\x");
-                add_byte(hex[c >> 4]);
-                add_byte(hex[c & 15]);
-            }
-        }
-        if (cut) add("...");
-        add_byte('"');
-    }
-};
+// A line of diagnostics. Its capacity holds the longest: the words, two
+// numbers and a tag value of 255 bytes written as \xNN each.
+using message = io::message<2048>;
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -385,17 +345,7 @@ void game_converter::write_record(const chess::move& m, const chess::move_list& 
     *p++ = ' ';
     *p++ = pos.side == chess::white ? 'w' : 'b';
     *p++ = ' ';
-    *p++ = static_cast<unsigned char>(chess::kind_letters[m.kind]);
-    p = put_square(p, m.from);
-    if (m.captured != chess::no_kind) {
-        *p++ = 'x';
-        *p++ = static_cast<unsigned char>(chess::kind_letters[m.captured]);
-    }
-    p = put_square(p, m.to);
-    if (m.promotion != chess::no_kind) {
-        *p++ = '=';
-        *p++ = static_cast<unsigned char>(chess::kind_letters[m.promotion]);
-    }
+    p = reinterpret_cast<unsigned char*>(chess::write_token(m, reinterpret_cast<char*>(p)));
     std::memcpy(p, game_.game_text, fixed_text);
     p += game_.game_length;
     // Both sides' texts made at once, when the number changes: once a move.
