@@ -315,6 +315,7 @@ private:
     // The record being made: its position, its move (none for the no-move
     // form) and its comment.
     chess::position position_;
+    chess::position solution_position_;  // a puzzle's, after its first moves
     bool has_move_ = false;
     chess::move move_;
     comment comment_;
@@ -488,18 +489,19 @@ program::outcome program::csv_row(string_view row) {
     if (read_position(trim_blanks(fields[columns_.fen])) != outcome::record) return outcome::bad;
     string_view moves = trim_blanks(fields[columns_.moves]);
     comment_.size = 0;
-    comment_.add("puzzle ");
+    comment_.add_clean("puzzle ");
     comment_.add(trim_blanks(fields[columns_.id]));
-    if (columns_.rating >= 0 && !trim_blanks(fields[columns_.rating]).empty()) {
-        comment_.add(", rating ");
-        comment_.add(trim_blanks(fields[columns_.rating]));
+    const string_view rating = columns_.rating >= 0 ? trim_blanks(fields[columns_.rating]) : string_view();
+    if (!rating.empty()) {
+        comment_.add_clean(", rating ");
+        comment_.add(rating);
     }
-    comment_.add(": ");
+    comment_.add_clean(": ");
     // The opponent's move is played on the position read, which is then
     // the record's; each move of the solution after it is written in SAN,
     // with the FEN's own move numbers, and played on a copy while another
     // move follows.
-    chess::position pos;
+    chess::position& pos = solution_position_;
     int played = 0;
     const char* p = moves.data();
     const char* const end = p + moves.size();
