@@ -50,7 +50,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--scheduler", metavar="ADDRESS", help="a running scheduler (tcp://host:8786)")
     parser.add_argument("--workers", type=int, default=os.cpu_count(), help="LocalCluster workers")
-    parser.add_argument("--parts", type=int, help="parts to convert (default: 4 for each worker thread)")
+    parser.add_argument("--parts", type=int, help="parts to convert (default: one for each worker thread)")
     parser.add_argument("--tags", default=TAGS, help="the tags' columns, pgn2pos's --tags (default: %(default)s)")
     parser.add_argument("--header", action="store_true", help="a first line naming the columns")
     parser.add_argument("--pgn2pos", default="pgn2pos", metavar="PROGRAM", help="the pgn2pos to run")
@@ -65,27 +65,32 @@ def main():
     if not args.one_file and os.path.isdir(args.out) and os.listdir(args.out):
         print(f"pgn_to_fen: {args.out} holds files already", file=sys.stderr)
         return 2
-    logging.getLogger("distributed").setLevel(logging.ERROR)
+    # Dask's own logs stay quiet (those of this version's workers at its
+    # shutdown among them): standard error is the parts' messages, and a
+    # part that Dask could not run says so in a line of its own.
+    logging.getLogger("distributed").setLevel(logging.CRITICAL)
     cluster = client = parts_dir = None
     try:
         if args.scheduler:
             client = distributed.Client(args.scheduler)
-        parts = args.parts or 4 * (sum(client.nthreads().values()) if client else args.workers)
-        # Where the parts begin, asked before a LocalCluster starts: FILE's
-        # first byte, game 1 at line 1, then each start that --split gives.
-        split = subprocess.run([program, f"--split={parts}", args.file], capture_output=True, check=False)
-        sys.stderr.buffer.write(split.stderr)
+        # One part for each worker thread by default: each part's check that
+        # its offsets are game starts reads FILE from its first byte.
+        parts = args.parts or (sum(client.nthreads().values()) if client else args.workers)
+        # Where the parts begin, FILE's first byte (game 1, line 1) and each
+        # start that --split gives, asked while a LocalCluster starts.
+        split = subprocess.Popen([program, f"--split={parts}", args.file], stdout=subprocess.PIPE)
+        if not client:
+            cluster = distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1,
+                                               dashboard_address=None, silence_logs=logging.CRITICAL)
+            client = distributed.Client(cluster)
+        lines = split.communicate()[0].splitlines()
         if split.returncode != 0:
             return 2
-        starts = [(0, 1, 1)] + [tuple(int(n) for n in line.split(b"\t")) for line in split.stdout.splitlines()]
+        starts = [(0, 1, 1)] + [tuple(int(n) for n in line.split(b"\t")) for line in lines]
         if args.one_file:
             parts_dir = tempfile.mkdtemp(prefix=".parts-", dir=os.path.dirname(os.path.abspath(args.out)))
         else:
             os.makedirs(args.out, exist_ok=True)
-        if not client:
-            cluster = distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1,
-                                               dashboard_address=None, silence_logs=logging.ERROR)
-            client = distributed.Client(cluster)
         return run(args, client, program, file, starts, parts_dir or os.path.abspath(args.out))
     except OSError as error:
         print(f"pgn_to_fen: {error}", file=sys.stderr)
