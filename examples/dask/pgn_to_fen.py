@@ -80,8 +80,9 @@ def main():
         # start that --split gives, asked while a LocalCluster starts.
         split = subprocess.Popen([program, f"--split={parts}", args.file], stdout=subprocess.PIPE)
         if not client:
+            # (its dashboard on a free port, so that runs at once never share one)
             cluster = distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1,
-                                               dashboard_address=None, silence_logs=logging.CRITICAL)
+                                               dashboard_address=":0", silence_logs=logging.CRITICAL)
             client = distributed.Client(cluster)
         lines = split.communicate()[0].splitlines()
         if split.returncode != 0:
