@@ -8,7 +8,7 @@
 Asks `pgn2pos --split` where FILE's games begin at near equal parts, then
 converts each part with `pgn2pos --fen --from --to --first-game
 --first-line` on a worker of a dask.distributed cluster: a LocalCluster of N
-single-threaded workers (one per core by default), or the scheduler at
+workers in this process (one per core by default), or the scheduler at
 ADDRESS. Each part becomes DIR/part-00000.tsv, ... (DIR is made, and must
 hold nothing), or, with --one-file, OUTPUT is the parts in order. Either
 way the parts, in order, are the bytes of one `pgn2pos --fen` run over FILE,
@@ -73,15 +73,17 @@ def main():
     try:
         if args.scheduler:
             client = distributed.Client(args.scheduler)
-        # One part for each worker thread by default: each part's check that
-        # its offsets are game starts reads FILE from its first byte.
-        parts = args.parts or (sum(client.nthreads().values()) if client else args.workers)
+        # One part for each worker thread by default (each part's check that
+        # its offsets are game starts reads FILE from its first byte).
+        parts = args.parts or max(1, sum(client.nthreads().values()) if client else args.workers)
         # Where the parts begin, FILE's first byte (game 1, line 1) and each
         # start that --split gives, asked while a LocalCluster starts.
         split = subprocess.Popen([program, f"--split={parts}", args.file], stdout=subprocess.PIPE)
         if not client:
-            # (its dashboard on a free port, so that runs at once never share one)
-            cluster = distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1,
+            # Its workers are threads of this process, since each part runs
+            # as a process of its own; its dashboard on a free port, so that
+            # runs at once never share one.
+            cluster = distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=False,
                                                dashboard_address=":0", silence_logs=logging.CRITICAL)
             client = distributed.Client(cluster)
         lines = split.communicate()[0].splitlines()
