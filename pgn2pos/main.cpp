@@ -92,9 +92,10 @@ int number_option(std::string_view arg) {
 }
 
 // The part of a file that --from, --to, --first-game and --first-line
-// name (0 where one is not given; --to's 0 then the file's end).
+// name (0 where one is not given; --to, where not given, the file's end).
 struct part_options {
     bool given = false;
+    bool to_given = false;
     std::uint64_t value[4] = {};  // from, to, first game, first line
 };
 
@@ -196,11 +197,12 @@ int convert_part(char** names, std::size_t count, const part_options& part, cons
     std::uint64_t size = 0;
     int fd = open_one_file(names, count, "--from", size);
     if (fd < 0) return 2;
-    const std::uint64_t from = part.value[0], to = part.value[1] == 0 ? size : part.value[1];
+    const std::uint64_t from = part.value[0], to = part.to_given ? part.value[1] : size;
     pgn2pos::game_start start;
     int read_error = 0;
     const pgn2pos::part_check check =
-        from > to || to > size
+        from > size ? pgn2pos::part_check::from_not_a_start
+        : from > to || to > size
             ? pgn2pos::part_check::to_not_a_start
             : pgn2pos::find_part(io::fd_source(&fd), size, from, to, part.value[2], part.value[3], start, read_error);
     int out = 1, err = 2;
@@ -300,6 +302,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             if (k > 0) part.given = true;
+            if (k == 2) part.to_given = true;
         } else if (arg == "--help") {
             say(1, help);
             return 0;

@@ -1,8 +1,8 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A PGN collection to --fen lines on a Dask cluster, part by part.
 
     pgn_to_fen.py [--scheduler ADDRESS | --workers N] [--parts N]
-                  [--tags LIST] [--header] [--pgn2pos PROGRAM] FILE DIR
+                  [--tags LIST] [--header] [--first] [--pgn2pos PROGRAM] FILE DIR
     pgn_to_fen.py [OPTION]... --one-file FILE OUTPUT
 
 Asks `pgn2pos --split` where FILE's games begin at near equal parts, then
@@ -53,6 +53,7 @@ def main():
     parser.add_argument("--parts", type=int, help="parts to convert (default: one for each worker thread)")
     parser.add_argument("--tags", default=TAGS, help="the tags' columns, pgn2pos's --tags (default: %(default)s)")
     parser.add_argument("--header", action="store_true", help="a first line naming the columns")
+    parser.add_argument("--first", action="store_true", help="only each game's first move, pgn2pos's --first")
     parser.add_argument("--pgn2pos", default="pgn2pos", metavar="PROGRAM", help="the pgn2pos to run")
     parser.add_argument("--one-file", action="store_true", help="OUT is one file, the parts in order")
     parser.add_argument("file", metavar="FILE")
@@ -69,7 +70,7 @@ def main():
     # shutdown among them): standard error is the parts' messages, and a
     # part that Dask could not run says so in a line of its own.
     logging.getLogger("distributed").setLevel(logging.CRITICAL)
-    cluster = client = parts_dir = None
+    cluster = client = parts_dir = space = None
     try:
         if args.scheduler:
             client = distributed.Client(args.scheduler)
@@ -81,10 +82,13 @@ def main():
         split = subprocess.Popen([program, f"--split={parts}", args.file], stdout=subprocess.PIPE)
         if not client:
             # Its workers are threads of this process, since each part runs
-            # as a process of its own; its dashboard on a free port, so that
-            # runs at once never share one.
+            # as a process of its own; its dashboard on a free port and its
+            # workers' files in a folder of this run's own, so that runs at
+            # once share neither.
+            space = tempfile.mkdtemp(prefix="pgn_to_fen-")
             cluster = distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=False,
-                                               dashboard_address=":0", silence_logs=logging.CRITICAL)
+                                               dashboard_address=":0", local_directory=space,
+                                               silence_logs=logging.CRITICAL)
             client = distributed.Client(cluster)
         lines = split.communicate()[0].splitlines()
         if split.returncode != 0:
@@ -103,14 +107,15 @@ def main():
             client.close()
         if cluster:
             cluster.close()
-        if parts_dir:
-            shutil.rmtree(parts_dir, ignore_errors=True)
+        for folder in (parts_dir, space):
+            if folder:
+                shutil.rmtree(folder, ignore_errors=True)
 
 
 def run(args, client, program, file, starts, parts_dir):
     """The parts converted on the cluster, taken in order."""
     ends = [offset for offset, _, _ in starts[1:]] + [os.stat(file).st_size]
-    fen = [program, "--fen"] + ([f"--tags={args.tags}"] if args.tags else [])
+    fen = [program, "--fen"] + ([f"--tags={args.tags}"] if args.tags else []) + (["--first"] if args.first else [])
     width = max(5, len(str(len(starts) - 1)))
     paths, commands = [], []
     for k, ((offset, game, line), end) in enumerate(zip(starts, ends)):
