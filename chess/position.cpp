@@ -34,6 +34,20 @@ struct field_reader {
         while (at < text.size() && !is_field_blank(text[at])) ++at;
         return std::string_view(text.data() + start, at - start);
     }
+    // The same for a long field (the placement): its end found by memchr.
+    std::string_view next_long() {
+        while (at < text.size() && is_field_blank(text[at])) ++at;
+        const char* start = text.data() + at;
+        const std::size_t left = text.size() - at;
+        const void* space = std::memchr(start, ' ', left);
+        std::size_t length =
+            space != nullptr ? static_cast<std::size_t>(static_cast<const char*>(space) - start) : left;
+        if (const void* tab = std::memchr(start, '\t', length)) {
+            length = static_cast<std::size_t>(static_cast<const char*>(tab) - start);
+        }
+        at += length;
+        return std::string_view(start, length);
+    }
 };
 
 // Reads the placement into `out`; a '/' after the eighth rank is allowed.
@@ -64,6 +78,62 @@ fen_result read_placement(std::string_view field, position& out) {
     return file == 8 ? fen_ok : fen_bad_rank_length;
 }
 
+// What read_placement_fast takes from each byte of a placement, in one
+// word: the squares it takes up (a piece 1, a digit its value, '/' 0), the
+// kind of its piece (no_kind for a digit), whether the piece is Black's, and
+// whether it is a '/' or no byte of a placement at all.
+namespace placement_code {
+constexpr std::uint32_t kind_shift = 4, black_shift = 7, slash_shift = 8, unknown = 1u << 9;
+}  // namespace placement_code
+constexpr auto placement_codes = [] {
+    struct table {
+        std::uint32_t of[256];
+    } t{};
+    for (int c = 0; c < 256; ++c) {
+        const piece_kind k = board::kind_of_letter[c];
+        if (k != no_kind) {
+            t.of[c] = 1 | (k << placement_code::kind_shift) | ((c >= 'a' ? 1u : 0u) << placement_code::black_shift);
+        } else if (c >= '1' && c <= '8') {
+            t.of[c] = static_cast<std::uint32_t>(c - '0');
+        } else {
+            t.of[c] = c == '/' ? 1u << placement_code::slash_shift : placement_code::unknown;
+        }
+    }
+    return t;
+}();
+
+// The placement of a good record read with no branch on the kind of each
+// byte, whose order a list of positions makes impossible to foresee: the
+// squares are counted in the order the field names them (a8 = 0, ..., h1 =
+// 63), every byte's piece is put at the square it stands for (a digit puts
+// none), and any fault is only noted. Returns false for any fault, and
+// leaves `out` of no use then: read_placement reads the field again and
+// tells which.
+bool read_placement_fast(std::string_view field, position& out) {
+    int squares = 0, slashes = 0;
+    std::uint32_t all = 0;  // every byte's code, or'ed
+    int bad = 0;
+    for (const char ch : field) {
+        const std::uint32_t code = placement_codes.of[static_cast<unsigned char>(ch)];
+        all |= code;
+        const int sq = (squares ^ 56) & 63;
+        const auto kind = static_cast<piece_kind>((code >> placement_code::kind_shift) & 7);
+        const bitboard b = static_cast<bitboard>(kind != no_kind) << sq;
+        out.by_color[(code >> placement_code::black_shift) & 1] |= b;
+        out.by_kind[kind] |= b;  // by_kind[no_kind] is unused
+        out.kind_at[sq] = static_cast<piece_kind>(out.kind_at[sq] | kind);
+        // The k-th '/' stands after 8k squares.
+        const int slash = static_cast<int>(code >> placement_code::slash_shift) & 1;
+        slashes += slash;
+        bad |= (squares ^ (slashes << 3)) & -slash;
+        squares += static_cast<int>(code & 15);
+    }
+    // Eight ranks: seven '/' and a whole last rank, or an eighth '/' last
+    // (squares never passing 64, nor a piece put twice, on the way).
+    const bool ranks = squares == 64 && (slashes == 7 || (slashes == 8 && field.back() == '/'));
+    return bad == 0 && ranks && !(all & placement_code::unknown);
+}
+
 // A counter: decimal digits, at most nine of them.
 bool read_counter(std::string_view field, std::uint32_t& value) {
     if (field.empty() || field.size() > 9) return false;
@@ -86,7 +156,11 @@ position start_position() {
 fen_result read_fen(std::string_view fen, position& out) {
     out = position{};
     field_reader fields{fen};
-    if (const fen_result r = read_placement(fields.next(), out); r != fen_ok) return r;
+    const std::string_view placement = fields.next_long();
+    if (!read_placement_fast(placement, out)) {
+        out = position{};
+        if (const fen_result r = read_placement(placement, out); r != fen_ok) return r;
+    }
     for (int c = white; c <= black; ++c) {
         const bitboard own = out.by_color[c];
         if (board::count_bits(own & out.by_kind[king]) != 1) return fen_bad_kings;

@@ -105,6 +105,12 @@ const bad_case bad_cases[] = {
     {"4k3/8/7/8/8/8/8/4K3 w - - 0 1", chess::fen_bad_rank_length},
     {"4k3/8/8/8/8/8//4K3 w - - 0 1", chess::fen_bad_rank_length},
     {"4k3/8/8/8/8/8/8/4K3p w - - 0 1", chess::fen_bad_rank_length},
+    // Squares past the last rank, and a placement ended by a tab before a
+    // space.
+    {"4k3/8/8/8/8/8/8/4K3/p w - - 0 1", chess::fen_not_eight_ranks},
+    {"4k3/8/8/8/8/8/8/4K3/K w - - 0 1", chess::fen_not_eight_ranks},
+    {"4k3/8/8/8\t8/8/8/8/4K3 w - - 0 1", chess::fen_not_eight_ranks},
+    {"4k3/8/8/8/8/8/8/4K3\tw\t-\t- 0 1", chess::fen_ok},
     {"4k3/8/8/8/8/8/8/4X3 w - - 0 1", chess::fen_unknown_letter},
     {"4k3/8/8/8/8/8/8/4K0003 w - - 0 1", chess::fen_unknown_letter},
     {"4k3/8/8/8/8/8/8/8 w - - 0 1", chess::fen_bad_kings},
