@@ -271,6 +271,7 @@ private:
     std::size_t depth_ = 0;       // the level being read
     std::size_t dead_from_ = 0;   // levels from this one on (when not 0) are dead
     std::size_t skip_depth_ = 0;  // variations open inside a dead level, or beyond the kept ones
+    std::size_t unopened_ = 0;    // the innermost variations open, none of whose text is written yet
     bool need_number_ = true;     // a Black move prints its number (after a comment, a variation, a diagram)
     bool after_open_ = true;      // nothing written since the score or a variation opened
 
@@ -302,9 +303,14 @@ private:
     std::size_t text_size_ = 0;
 };
 
+// The space before the next thing written in the score, after the opening
+// brackets of the variations that have nothing written yet.
 void program::space() {
     if (!after_open_) out_.put(' ');
     after_open_ = false;
+    if (unopened_ == 0) return;
+    for (std::size_t d = depth_ - unopened_ + 1; d <= depth_; ++d) out_.put(d == 1 ? '(' : '[');
+    unopened_ = 0;
 }
 
 // A SAN as the rules write it, with its piece letters as figurines.
@@ -350,6 +356,7 @@ void program::start_game() {
     depth_ = 0;
     dead_from_ = 0;
     skip_depth_ = 0;
+    unopened_ = 0;
     need_number_ = true;
     after_open_ = true;
     pending_ = false;
@@ -718,9 +725,7 @@ void program::variation_start() {
     level& child = levels_[++depth_];
     child.current = parent.before;
     child.before = parent.before;
-    space();
-    write(depth_ == 1 ? "(" : "[");
-    after_open_ = true;
+    ++unopened_;  // its bracket written with what it holds first (space())
     need_number_ = true;
     has_last_ = false;
 }
@@ -734,10 +739,14 @@ void program::variation_end() {
 void program::close_variation() {
     assert(depth_ > 0);
     flush_diagram();
-    write(depth_ == 1 ? ")" : "]");
+    if (unopened_ > 0) {
+        --unopened_;  // nothing of it was written: nor are its brackets
+    } else {
+        write(depth_ == 1 ? ")" : "]");
+        after_open_ = false;
+        need_number_ = true;
+    }
     --depth_;
-    after_open_ = false;
-    need_number_ = true;
     has_last_ = false;
 }
 
@@ -759,8 +768,7 @@ void program::tell() {
 
 void program::end_game() {
     in_game_ = false;
-    if (!printing_ && !alive_) return;
-    if (!open_score()) return;
+    if (!printing_ && !open_score()) return;
     if (comment_open_) comment_end();
     skip_depth_ = 0;
     while (depth_ > 0) close_variation();
