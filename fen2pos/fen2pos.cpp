@@ -1,5 +1,6 @@
 #include "fen2pos/fen2pos.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "chess/write_fen.h"
 #include "io/byte_io.h"
 #include "io/failure.h"
+#include "record/comment.h"
 #include "record/no_move.h"
 
 namespace fen2pos {
@@ -19,6 +21,15 @@ namespace {
 using std::string_view;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The `length` bytes of `text` from `from` on, or all from `from` on:
+// string_view::substr without its test that may throw, which would need
+// the C++ runtime library (tests/check-release-libraries).
+string_view part(string_view text, std::size_t from, std::size_t length) {
+    assert(from <= text.size() && length <= text.size() - from);
+    return {text.data() + from, length};
+}
+string_view part(string_view text, std::size_t from) { return part(text, from, text.size() - from); }
 
 string_view trim_blanks(string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -140,10 +151,17 @@ struct comment {
     std::size_t size = 0;
 
     void add(string_view text) {
-        for (char c : text) {
-            if (size == sizeof bytes) return;
-            bytes[size++] = static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        const std::size_t from = size;
+        add_clean(text);
+        for (std::size_t i = from; i < size; ++i) {
+            if (static_cast<unsigned char>(bytes[i]) < 0x20) bytes[i] = ' ';
         }
+    }
+    // Text written here, with no control byte (SAN, numbers).
+    void add_clean(string_view text) {
+        const std::size_t n = text.size() < sizeof bytes - size ? text.size() : sizeof bytes - size;
+        std::memcpy(bytes + size, text.data(), n);
+        size += n;
     }
     void add_part(string_view text) {
         if (size != 0) add(", ");
@@ -159,15 +177,6 @@ struct comment {
         return {bytes, n};
     }
 };
-
-// "N. " or "N... " before a move of a record's comment, as pgn2pos writes
-// the move numbers of its records' comments.
-char* put_move_number(char* out, std::uint32_t number, chess::color side) {
-    out = reinterpret_cast<char*>(io::put_decimal(reinterpret_cast<unsigned char*>(out), number));
-    const string_view dots = side == chess::white ? ". " : "... ";
-    std::memcpy(out, dots.data(), dots.size());
-    return out + dots.size();
-}
 
 // The record's move token, as pgn2pos writes it: the piece's letter, the
 // from-square, x and the taken piece's letter, the to-square, = and the
@@ -209,12 +218,13 @@ struct columns {
     }
 };
 
-constexpr int max_fields = 32;  // the fields of a row kept; more are counted
+constexpr int max_fields = 32;  // the fields of a row read; more are not looked at
 
 // Splits a CSV row (RFC 4180) into `fields`, a quoted field's text written
-// unquoted into `scratch` (as long as the row): returns the number of
-// fields, and whether a quoted field is left open at the row's end.
-int split_csv(string_view row, string_view* fields, char* scratch, bool& open) {
+// unquoted into `scratch` (as long as the row), up to `most` fields (the
+// rest not looked at): returns the number of fields split, and whether a
+// quoted field is left open at the row's end.
+int split_csv(string_view row, string_view* fields, char* scratch, bool& open, int most = max_fields) {
     int count = 0;
     std::size_t i = 0;
     open = false;
@@ -245,12 +255,12 @@ int split_csv(string_view row, string_view* fields, char* scratch, bool& open) {
         } else {
             const std::size_t comma = row.find(',', i);
             const std::size_t end = comma == string_view::npos ? row.size() : comma;
-            field = row.substr(i, end - i);
+            field = part(row, i, end - i);
             i = end;
         }
         if (count < max_fields) fields[count] = field;
         ++count;
-        if (i >= row.size()) return count;
+        if (i >= row.size() || count == most) return count;
         ++i;  // the comma
     }
 }
@@ -286,7 +296,7 @@ bool read_operation(string_view& text, operation& op) {
     skip_blanks();
     const std::size_t start = i;
     while (i < text.size() && !is_blank(text[i]) && text[i] != ';') ++i;
-    op.opcode = text.substr(start, i - start);
+    op.opcode = part(text, start, i - start);
     op.count = 0;
     if (op.opcode.empty() || !is_letter(op.opcode.front())) return false;
     for (;;) {
@@ -300,12 +310,12 @@ bool read_operation(string_view& text, operation& op) {
         if (text[i] == '"') {
             const std::size_t close = text.find('"', i + 1);
             if (close == string_view::npos) return false;
-            operand = text.substr(i + 1, close - i - 1);
+            operand = part(text, i + 1, close - i - 1);
             i = close + 1;
         } else {
             const std::size_t from = i;
             while (i < text.size() && !is_blank(text[i]) && text[i] != ';') ++i;
-            operand = text.substr(from, i - from);
+            operand = part(text, from, i - from);
         }
         if (op.count == max_operands) return false;
         op.operands[op.count++] = operand;
@@ -407,19 +417,30 @@ program::outcome program::bad_move(const char* what, string_view text, const che
 program::outcome program::fen_line(string_view line) {
     std::size_t i = 0, fen_end = 0;
     int fields = 0;
+    // The placement, the long field, ended by memchr: at a space, or at a
+    // tab before it.
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i < line.size()) {
+        const string_view rest = part(line, i);
+        std::size_t end = rest.find(' ');
+        if (end == string_view::npos) end = rest.size();
+        if (const void* tab = std::memchr(rest.data(), '\t', end)) end = static_cast<const char*>(tab) - rest.data();
+        i = fen_end = i + end;
+        fields = 1;
+    }
     for (;;) {
         while (i < line.size() && is_blank(line[i])) ++i;
         if (i == line.size()) break;
         std::size_t end = i;
         while (end < line.size() && !is_blank(line[end])) ++end;
-        if (fields >= 4 && (fields >= 6 || !all_digits(line.substr(i, end - i)))) break;
+        if (fields >= 4 && (fields >= 6 || !all_digits(part(line, i, end - i)))) break;
         fen_end = end;
         ++fields;
         i = end;
     }
     if (fields == 0) return outcome::skipped;
-    if (read_position(trim_blanks(line.substr(0, fen_end))) != outcome::record) return outcome::bad;
-    const string_view operations = line.substr(fen_end);
+    if (read_position(trim_blanks(part(line, 0, fen_end))) != outcome::record) return outcome::bad;
+    const string_view operations = part(line, fen_end);
     has_move_ = false;
     comment_.size = 0;
     // Three passes over the operations, for the comment's order: the
@@ -508,7 +529,7 @@ bool program::read_header(string_view line) {
 program::outcome program::csv_row(string_view row) {
     string_view fields[max_fields];
     bool open = false;
-    const int count = split_csv(row, fields, scratch_, open);
+    const int count = split_csv(row, fields, scratch_, open, columns_.most() + 1);
     if (count == 1 && trim_blanks(fields[0]).empty()) return outcome::skipped;
     if (count <= columns_.most()) {
         fault().add("too few fields");
@@ -531,8 +552,8 @@ program::outcome program::csv_row(string_view row) {
     while (!moves.empty()) {
         std::size_t end = 0;
         while (end < moves.size() && !is_blank(moves[end])) ++end;
-        const string_view text = moves.substr(0, end);
-        moves = trim_blanks(moves.substr(end));
+        const string_view text = part(moves, 0, end);
+        moves = trim_blanks(part(moves, end));
         chess::move m;
         chess::move_list candidates;
         const chess::san_result r = chess::read_uci(pos, text, m, candidates);
@@ -542,12 +563,15 @@ program::outcome program::csv_row(string_view row) {
             move_ = m;
         }
         if (played >= 1) {
-            char san[8 + 16];
-            char* p = san;
-            if (played > 1) *p++ = ' ';
-            if (played == 1 || pos.side == chess::white) p = put_move_number(p, pos.move_number, pos.side);
-            p += chess::write_san(pos, candidates, m, p);
-            comment_.add(string_view(san, static_cast<std::size_t>(p - san)));
+            // " N. SAN", " SAN" or for the first "N... SAN", as the line
+            // of moves of a record's comment is written.
+            char san[8];
+            unsigned char text[1 + record::max_number_digits + 4 + sizeof san];
+            const std::size_t n = chess::write_san(pos, candidates, m, san);
+            const unsigned char* end =
+                record::put_line_move(text, pos.move_number, pos.side == chess::white ? record::white : record::black,
+                                      string_view(san, n), played == 1);
+            comment_.add_clean(string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(end - text)));
         }
         chess::make_move(pos, m);
         ++played;

@@ -14,6 +14,7 @@
 #include "pgn2pos/game_message.h"
 #include "pgn2pos/pgn_reader.h"
 #include "record/comment.h"
+#include "record/no_move.h"
 
 namespace pgn2pos {
 
@@ -81,6 +82,9 @@ private:
     // the candidates that read_san left beside it for writing its SAN.
     void write_record(const chess::move& m, const chess::move_list& candidates);
     void write_fen_line(const chess::move& m, const chess::move_list& candidates);
+    // With --first, at the end of a game read whole without a move: its
+    // starting position in the no-move form (or --fen line).
+    void end_game();
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
     message& fault(std::uint64_t line);
@@ -267,11 +271,40 @@ void game_converter::write_fen_line(const chess::move& m, const chess::move_list
     out_.close_cursor(c);
 }
 
+// BOARD/ SIDE -0000 game G, or with --fen the FEN, 0000 for the move and an
+// empty SAN.
+void game_converter::end_game() {
+    if (!options_.first_only || !game_.alive || game_.records != 0) return;
+    const chess::position& pos = game_.position;
+    io::output_buffer::cursor c = out_.open_cursor(max_line);
+    unsigned char* p = c.at;
+    if (options_.fen) {
+        p += chess::write_fen(pos, reinterpret_cast<char*>(p));
+        p = put_text(p, "\t0000\t\t");
+        std::memcpy(p, game_.game_text, fixed_text);
+        p += game_.game_length;
+    } else {
+        p += chess::write_placement(pos, reinterpret_cast<char*>(p));
+        *p++ = ' ';
+        *p++ = pos.side == chess::white ? 'w' : 'b';
+        *p++ = ' ';
+        p = put_text(p, record::no_move_token);
+        *p++ = ' ';
+        p = record::put_game_label(p, game_.number) - 2;  // "game G", without the ", " before a move
+        *p++ = '\n';
+    }
+    c.at = p;
+    out_.close_cursor(c);
+}
+
 conversion_end game_converter::convert_to_end() {
     for (;;) {
         const event e = reader_.next();
         switch (e.kind) {
-            case event_kind::game_start: start_game(); break;
+            case event_kind::game_start:
+                end_game();
+                start_game();
+                break;
             case event_kind::tag:
                 if (game_.alive) tag(e);
                 break;
@@ -294,8 +327,8 @@ conversion_end game_converter::convert_to_end() {
                     finish(m);
                 }
                 break;
-            case event_kind::read_failed:
-            case event_kind::end_of_input: return {any_cut_, reader_.read_error(), out_.flush()};
+            case event_kind::read_failed: return {any_cut_, reader_.read_error(), out_.flush()};
+            case event_kind::end_of_input: end_game(); return {any_cut_, reader_.read_error(), out_.flush()};
         }
         if (out_.error() != 0) return {any_cut_, 0, out_.error()};
     }
