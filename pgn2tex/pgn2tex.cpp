@@ -297,7 +297,6 @@ private:
     bool prev_blank_ = true;
     char command_[256];
     std::size_t command_size_ = 0;
-    bool command_long_ = false;
     static constexpr std::size_t text_room = 4096;
     char text_[text_room + 8];
     std::size_t text_size_ = 0;
@@ -949,8 +948,7 @@ void program::command_done() {
         space();
         write("\\pgnclock{");
         write_text(args);
-        write("}");
-        comment_wrote_ = true;
+        write("}");  // (a clock, unlike a comment's text, makes Black's move no number)
         return;
     }
     const bool squares = name == "csl";

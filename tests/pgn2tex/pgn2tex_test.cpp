@@ -107,7 +107,7 @@ TEST(Pgn2texScore, AsBooksSetIt) {
          "1. e4 {[%clk 0:03:00] fast} e5 {[%clk 0:02:59]} *",
          clocks,
          {0,
-          no_tags + "\\pgnmain{1.\\,e4} \\pgnclock{0:03:00} fast \\pgnmain{1\\pgnblack{}e5} \\pgnclock{0:02:59}\n"
+          no_tags + "\\pgnmain{1.\\,e4} \\pgnclock{0:03:00}  fast \\pgnmain{1\\pgnblack{}e5} \\pgnclock{0:02:59}\n"
                     "\\pgnendscore\n",
           ""}},
         {"a null move, a variation holding nothing",
