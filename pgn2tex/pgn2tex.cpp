@@ -25,7 +25,7 @@ using pgn2pos::event_kind;
 // ---- The fixed forms of the document ---------------------------------------
 
 constexpr std::string_view preamble =
-    "\\documentclass[11pt]{article}\n"
+    "\\documentclass[11pt,a4paper]{article}\n"
     "\\usepackage{pgn2tex}\n"
     "\\begin{document}\n";
 constexpr std::string_view postamble = "\\end{document}\n";
@@ -875,8 +875,10 @@ void program::comment_bytes(std::string_view text) {
                 std::size_t j = i;
                 while (j < text.size() && text[j] != '[' && text[j] != '#' && text_size_ + (j - i) < text_room) ++j;
                 if (j == i) ++j;  // a '#' within a word
-                std::memcpy(text_ + text_size_, text.data() + i, j - i);
-                text_size_ += j - i;
+                // (A line end in a comment is a blank, as PGN wraps its lines.)
+                for (std::size_t k = i; k < j; ++k) {
+                    text_[text_size_++] = text[k] == '\n' || text[k] == '\r' ? ' ' : text[k];
+                }
                 prev_blank_ = is_blank(static_cast<unsigned char>(text[j - 1]));
                 i = j;
                 if (text_size_ >= text_room) comment_text_flush(false);
