@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -543,16 +542,20 @@ void program::write_mark(const board_mark& m) {
     const int tf = m.to % 8, tr = m.to / 8;
     // The slope nearest the arrow's among those the picture mode draws
     // heads at: (x, y) with neither above 4, coprime.
-    const double want = std::atan2(tr - fr, tf - ff);
+    // (The nearest by the cosine of the angle between the two, compared
+    // squared over the same sign, in integers: no floating point.)
+    const long dx = tf - ff, dy = tr - fr;
     int best_x = 1, best_y = 0;
-    double best = 10;
+    long best_dot = -1, best_norm = 1;
     for (int x = -4; x <= 4; ++x) {
         for (int y = -4; y <= 4; ++y) {
             if ((x == 0 && y == 0) || std::gcd(x, y) != 1) continue;
-            double d = std::fabs(std::atan2(y, x) - want);
-            if (d > M_PI) d = 2 * M_PI - d;
-            if (d < best) {
-                best = d;
+            const long dot = x * dx + y * dy;
+            if (dot <= 0) continue;
+            const long norm = x * x + y * y;
+            if (best_dot < 0 || dot * dot * best_norm > best_dot * best_dot * norm) {
+                best_dot = dot;
+                best_norm = norm;
                 best_x = x;
                 best_y = y;
             }

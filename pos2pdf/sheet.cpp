@@ -8,6 +8,7 @@
 
 #include "io/failure.h"
 #include "record/board.h"
+#include "record/comment.h"
 #include "record/filter.h"
 #include "record/record_reader.h"
 #include "tex/safe_text.h"
@@ -23,13 +24,14 @@ constexpr char program_name[] = "pos2pdf-sheet";
 
 // ---- Records ---------------------------------------------------------------
 
-// A board as the sheet shows it: by square, a8 first and h1 last, the
-// piece's letter (uppercase White's, lowercase Black's) or '*' for an empty
-// square, which is how the style's \board takes a rank.
-using squares = std::array<unsigned char, 64>;
+// A board as the sheet shows it: by square in a field's order (a8 first and
+// h1 last), the piece's letter (uppercase White's, lowercase Black's) or
+// '*' for an empty square, which is how the style's \board takes a rank.
+using letter_board = std::array<unsigned char, 64>;
 
-squares squares_of(const record::board& b) {
-    squares s;
+// The one conversion from a decoded field to the sheet's letters.
+letter_board letters_of(const record::board& b) {
+    letter_board s;
     s.fill('*');
     for (int kind = record::king; kind <= record::pawn; ++kind) {
         for (std::uint64_t left = b.kind[kind]; left != 0; left &= left - 1) {
@@ -40,13 +42,6 @@ squares squares_of(const record::board& b) {
         }
     }
     return s;
-}
-
-// A square named by a file and a rank character, as its index in `squares`,
-// or -1 when they name none.
-int square_index(unsigned char file, unsigned char rank) {
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return -1;
-    return ('8' - rank) * 8 + (file - 'a');
 }
 
 // The bytes kept of a piece of text of any length: the first `N`, and
@@ -82,53 +77,11 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-bool all_digits(std::string_view text) {
-    return !text.empty() && text.size() <= 20 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A byte that SAN is written with.
-bool is_san_char(char c) {
-    return (c >= 'a' && c <= 'h') || (c >= '1' && c <= '8') || std::strchr("KQRBNOx=+#-", c) != nullptr;
-}
-
-// The comment pgn2pos writes after a record's token, "game G, N. SAN" or
-// "game G, N... SAN": its game number, and the move as the caption shows
-// it, "N. SAN" or "N... SAN".
-struct game_move {
-    std::string_view game;
-    std::string_view move;
-};
-bool read_game_move(std::string_view comment, game_move& out) {
-    constexpr std::string_view start = "game ";
-    if (!comment.starts_with(start)) return false;
-    comment.remove_prefix(start.size());
-    const std::size_t comma = comment.find(", ");
-    if (comma == std::string_view::npos || !all_digits(head(comment, comma))) return false;
-    out.game = head(comment, comma);
-    out.move = past(comment, comma + 2);
-    const std::size_t dot = out.move.find('.');
-    if (dot == std::string_view::npos || !all_digits(head(out.move, dot))) return false;
-    std::string_view rest = past(out.move, dot);
-    if (rest.starts_with(". ")) {
-        rest.remove_prefix(2);
-    } else if (rest.starts_with("... ")) {
-        rest.remove_prefix(4);
-    } else {
-        return false;
-    }
-    return !rest.empty() && rest.size() <= 10 && std::all_of(rest.begin(), rest.end(), is_san_char);
-}
-
-// The SAN of a game move ("N. SAN"): what follows the number's dots and the
-// blank.
-std::string_view san_of(std::string_view move) { return past(move, move.find(' ') + 1); }
-
 enum side : unsigned char { white = 'w', black = 'b' };
 
 // What the loop knows of one record.
 struct record_view {
-    const squares& board;
+    const letter_board& board;
     side to_move;
     const record::squares& move;
     std::string_view token;    // its first token_limit bytes
@@ -139,10 +92,10 @@ struct record_view {
 // The side that makes the record's move: its side character's, or for any
 // other byte the colour of the piece on the from-square (White's when it
 // is empty or not a square).
-side side_of(unsigned char side_char, const squares& board, const record::squares& move) {
+side side_of(unsigned char side_char, const letter_board& board, const record::squares& move) {
     if (side_char == white || side_char == black) return static_cast<side>(side_char);
-    const int from = square_index(move[0], move[1]);
-    return from >= 0 && board[from] >= 'a' && board[from] <= 'z' ? black : white;
+    const record::field_square from = record::field_square_named(move[0], move[1]);
+    return from != record::no_field_square && board[from] >= 'a' && board[from] <= 'z' ? black : white;
 }
 
 // The piece a promotion makes, from the token's text after its to-square
@@ -166,9 +119,9 @@ unsigned char promotion_letter(std::string_view token, const record::squares& mo
 // characters.
 void write_long_move(output_buffer& out, const record_view& r, bool with_ellipsis) {
     if (with_ellipsis && r.to_move == black) out.write("\\sheetblack{}");
-    const int from = square_index(r.move[0], r.move[1]);
-    const int to = square_index(r.move[2], r.move[3]);
-    if (from < 0 || to < 0) {
+    const record::field_square from = record::field_square_named(r.move[0], r.move[1]);
+    const record::field_square to = record::field_square_named(r.move[2], r.move[3]);
+    if (from == record::no_field_square || to == record::no_field_square) {
         tex::write_text(out, std::string_view(reinterpret_cast<const char*>(r.move.data()), r.move.size()));
         return;
     }
@@ -216,14 +169,17 @@ void write_preamble(output_buffer& out, const options& opts) {
     out.write("}\n\\usepackage{sheet}\n\\begin{document}\n\\begin{sheet}\n");
 }
 
-class program {
+// The document record by record: each record's diagram with its caption
+// and, before a later game's first, the game's heading; with puzzles, each
+// board's number and side to move, and its answer on the answers' output.
+class document_writer {
 public:
-    program(const options& opts, output_buffer& out, output_buffer& answers)
+    document_writer(const options& opts, output_buffer& out, output_buffer& answers)
         : opts_(opts), out_(out), answers_(answers) {}
 
     void write(const record_view& r) {
-        game_move game;
-        const bool from_game = read_game_move(r.comment, game);
+        record::game_move game;
+        const bool from_game = record::read_game_move(r.comment, game);
         if (opts_.puzzles) {
             write_puzzle(r, from_game ? &game : nullptr);
             return;
@@ -240,7 +196,7 @@ public:
         }
         open_diagram(r);
         if (from_game) {
-            tex::write_text(out_, game.move);
+            tex::write_text(out_, game.text);
         } else {
             write_comment(r);
             write_long_move(out_, r, true);
@@ -275,7 +231,7 @@ private:
         out_.write("\\sheetnewline{}");
     }
 
-    void write_puzzle(const record_view& r, const game_move* game) {
+    void write_puzzle(const record_view& r, const record::game_move* game) {
         ++puzzles_;
         open_diagram(r);
         out_.write_decimal(puzzles_);
@@ -289,7 +245,7 @@ private:
         answers_.write_decimal(puzzles_);
         answers_.write(". ");
         if (game != nullptr) {
-            tex::write_text(answers_, san_of(game->move));
+            tex::write_text(answers_, game->move.san);
         } else {
             write_long_move(answers_, r, false);
             if (!r.comment.empty()) {
@@ -306,7 +262,7 @@ private:
     output_buffer& out_;
     output_buffer& answers_;
     struct {
-        char bytes[20];
+        char bytes[record::max_number_digits];
         std::size_t size = 0;
     } last_game_;
     std::int64_t puzzles_ = 0;
@@ -320,7 +276,7 @@ using kept_rest = kept_text<comment_limit + 1>;
 
 // Reads one record, or the end of the input: the board through the record's
 // decoder, which takes what pos2tex takes.
-step read_record(record_reader& in, squares& board, unsigned char& side_char, record::move_token& token,
+step read_record(record_reader& in, letter_board& board, unsigned char& side_char, record::move_token& token,
                  kept_text<token_limit>& token_text, kept_rest& rest) {
     record::board b;
     record::clear(b);
@@ -331,7 +287,7 @@ step read_record(record_reader& in, squares& board, unsigned char& side_char, re
         case record::field_result::complete: break;
     }
     if (!decoder.describes_64_squares() || b.nul_squares != 0) return step::bad;
-    board = squares_of(b);
+    board = letters_of(b);
     if (in.read_side_char(side_char) == record::read_result::end_of_input) {
         return in.read_error() != 0 ? step::failed : step::bad;
     }
@@ -368,11 +324,14 @@ comment_text comment_of(const kept_rest& rest) {
     return {trim(text), cut};
 }
 
-int convert(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
-            io::byte_sink diagnostics) {
+// The loop: the preamble, every record through the writer, and the end of
+// the document when the input ends; a bad record or a failed read or write
+// stops it. Returns the exit status.
+int write_document(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
+                   io::byte_sink diagnostics) {
     write_preamble(out, opts);
-    program sheet(opts, out, answers);
-    squares board;
+    document_writer sheet(opts, out, answers);
+    letter_board board;
     unsigned char side_char = 0;
     record::move_token token;
     kept_text<token_limit> token_text;
@@ -408,7 +367,7 @@ int run(io::byte_source input, io::byte_sink document, io::byte_sink answers, io
     record_reader in(input);
     output_buffer out(document);
     output_buffer answer_out(answers);
-    const int status = convert(in, out, answer_out, opts, diagnostics);
+    const int status = write_document(in, out, answer_out, opts, diagnostics);
     const int out_error = out.flush();
     const int answers_error = answer_out.flush();
     if (out_error != 0 || answers_error != 0) {

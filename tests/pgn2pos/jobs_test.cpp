@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pgn2pos/convert.h"
+#include "pgn2pos/jobs.h"
 #include "pgn2pos/pgn2pos.h"
 #include "tests/support/run_filter.h"
 
