@@ -121,6 +121,14 @@ std::uint32_t nag_number(std::string_view text) {
 // The colours of [%csl] and [%cal], as the style names them.
 bool is_mark_colour(char c) { return c == 'R' || c == 'G' || c == 'Y' || c == 'B'; }
 
+// The `n` bytes of `t` from `from` (fewer at its end): substr without the
+// exception, and so without the C++ runtime library.
+std::string_view part(std::string_view t, std::size_t from, std::size_t n = std::string_view::npos) {
+    if (from > t.size()) from = t.size();
+    if (n > t.size() - from) n = t.size() - from;
+    return {t.data() + from, n};
+}
+
 bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool is_square_name(std::string_view s) {
@@ -684,7 +692,7 @@ void program::move(const event& e) {
     std::string_view glyphs = e.text;
     std::size_t k = glyphs.size();
     while (k > 0 && (glyphs[k - 1] == '!' || glyphs[k - 1] == '?')) --k;
-    if (k < glyphs.size()) write(nag_symbol(nag_number(glyphs.substr(k))));
+    if (k < glyphs.size()) write(nag_symbol(nag_number(part(glyphs, k))));
     need_number_ = false;
 
     const bool diagram_chosen = chosen(l.current);
@@ -943,8 +951,8 @@ void program::command_done() {
     std::string_view c(command_, command_size_);
     std::size_t name_end = 0;
     while (name_end < c.size() && !is_blank(static_cast<unsigned char>(c[name_end]))) ++name_end;
-    const std::string_view name = c.substr(0, name_end);
-    std::string_view args = c.substr(name_end);
+    const std::string_view name = part(c, 0, name_end);
+    std::string_view args = part(c, name_end);
     while (!args.empty() && is_blank(static_cast<unsigned char>(args.front()))) args.remove_prefix(1);
     while (!args.empty() && is_blank(static_cast<unsigned char>(args.back()))) args.remove_suffix(1);
     if (name == "clk") {
@@ -961,12 +969,12 @@ void program::command_done() {
     while (!args.empty()) {
         std::size_t end = args.find(',');
         if (end == std::string_view::npos) end = args.size();
-        std::string_view item = args.substr(0, end);
+        std::string_view item = part(args, 0, end);
         args.remove_prefix(end < args.size() ? end + 1 : end);
         while (!item.empty() && is_blank(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
         while (!item.empty() && is_blank(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
         if (mark_count_ == max_marks || item.size() != (squares ? 3u : 5u) || !is_mark_colour(item[0])) continue;
-        if (!is_square_name(item.substr(1, 2)) || (!squares && !is_square_name(item.substr(3, 2)))) continue;
+        if (!is_square_name(part(item, 1, 2)) || (!squares && !is_square_name(part(item, 3, 2)))) continue;
         board_mark& m = marks_[mark_count_++];
         m.colour = item[0];
         m.from = static_cast<chess::square>((item[1] - 'a') + 8 * (item[2] - '1'));
@@ -1040,7 +1048,7 @@ bool read_diagrams(std::string_view list, diagram_choice& out) {
     while (true) {
         std::size_t end = list.find(',');
         if (end == std::string_view::npos) end = list.size();
-        const std::string_view item = list.substr(0, end);
+        const std::string_view item = part(list, 0, end);
         if (item == "marked") {
             d.marked = true;
         } else if (item == "last") {
