@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,7 +24,7 @@ using pgn2pos::event_kind;
 // ---- The fixed forms of the document ---------------------------------------
 
 constexpr std::string_view preamble =
-    "\\documentclass[11pt]{article}\n"
+    "\\documentclass[11pt,a4paper]{article}\n"
     "\\usepackage{pgn2tex}\n"
     "\\begin{document}\n";
 constexpr std::string_view postamble = "\\end{document}\n";
@@ -121,6 +120,14 @@ std::uint32_t nag_number(std::string_view text) {
 
 // The colours of [%csl] and [%cal], as the style names them.
 bool is_mark_colour(char c) { return c == 'R' || c == 'G' || c == 'Y' || c == 'B'; }
+
+// The `n` bytes of `t` from `from` (fewer at its end): substr without the
+// exception, and so without the C++ runtime library.
+std::string_view part(std::string_view t, std::size_t from, std::size_t n = std::string_view::npos) {
+    if (from > t.size()) from = t.size();
+    if (n > t.size() - from) n = t.size() - from;
+    return {t.data() + from, n};
+}
 
 bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -297,7 +304,6 @@ private:
     bool prev_blank_ = true;
     char command_[256];
     std::size_t command_size_ = 0;
-    bool command_long_ = false;
     static constexpr std::size_t text_room = 4096;
     char text_[text_room + 8];
     std::size_t text_size_ = 0;
@@ -544,16 +550,20 @@ void program::write_mark(const board_mark& m) {
     const int tf = m.to % 8, tr = m.to / 8;
     // The slope nearest the arrow's among those the picture mode draws
     // heads at: (x, y) with neither above 4, coprime.
-    const double want = std::atan2(tr - fr, tf - ff);
+    // (The nearest by the cosine of the angle between the two, compared
+    // squared over the same sign, in integers: no floating point.)
+    const long dx = tf - ff, dy = tr - fr;
     int best_x = 1, best_y = 0;
-    double best = 10;
+    long best_dot = -1, best_norm = 1;
     for (int x = -4; x <= 4; ++x) {
         for (int y = -4; y <= 4; ++y) {
             if ((x == 0 && y == 0) || std::gcd(x, y) != 1) continue;
-            double d = std::fabs(std::atan2(y, x) - want);
-            if (d > M_PI) d = 2 * M_PI - d;
-            if (d < best) {
-                best = d;
+            const long dot = x * dx + y * dy;
+            if (dot <= 0) continue;
+            const long norm = x * x + y * y;
+            if (best_dot < 0 || dot * dot * best_norm > best_dot * best_dot * norm) {
+                best_dot = dot;
+                best_norm = norm;
                 best_x = x;
                 best_y = y;
             }
@@ -682,7 +692,7 @@ void program::move(const event& e) {
     std::string_view glyphs = e.text;
     std::size_t k = glyphs.size();
     while (k > 0 && (glyphs[k - 1] == '!' || glyphs[k - 1] == '?')) --k;
-    if (k < glyphs.size()) write(nag_symbol(nag_number(glyphs.substr(k))));
+    if (k < glyphs.size()) write(nag_symbol(nag_number(part(glyphs, k))));
     need_number_ = false;
 
     const bool diagram_chosen = chosen(l.current);
@@ -876,8 +886,10 @@ void program::comment_bytes(std::string_view text) {
                 std::size_t j = i;
                 while (j < text.size() && text[j] != '[' && text[j] != '#' && text_size_ + (j - i) < text_room) ++j;
                 if (j == i) ++j;  // a '#' within a word
-                std::memcpy(text_ + text_size_, text.data() + i, j - i);
-                text_size_ += j - i;
+                // (A line end in a comment is a blank, as PGN wraps its lines.)
+                for (std::size_t k = i; k < j; ++k) {
+                    text_[text_size_++] = text[k] == '\n' || text[k] == '\r' ? ' ' : text[k];
+                }
                 prev_blank_ = is_blank(static_cast<unsigned char>(text[j - 1]));
                 i = j;
                 if (text_size_ >= text_room) comment_text_flush(false);
@@ -939,8 +951,8 @@ void program::command_done() {
     std::string_view c(command_, command_size_);
     std::size_t name_end = 0;
     while (name_end < c.size() && !is_blank(static_cast<unsigned char>(c[name_end]))) ++name_end;
-    const std::string_view name = c.substr(0, name_end);
-    std::string_view args = c.substr(name_end);
+    const std::string_view name = part(c, 0, name_end);
+    std::string_view args = part(c, name_end);
     while (!args.empty() && is_blank(static_cast<unsigned char>(args.front()))) args.remove_prefix(1);
     while (!args.empty() && is_blank(static_cast<unsigned char>(args.back()))) args.remove_suffix(1);
     if (name == "clk") {
@@ -949,8 +961,7 @@ void program::command_done() {
         space();
         write("\\pgnclock{");
         write_text(args);
-        write("}");
-        comment_wrote_ = true;
+        write("}");  // (a clock, unlike a comment's text, makes Black's move no number)
         return;
     }
     const bool squares = name == "csl";
@@ -958,12 +969,12 @@ void program::command_done() {
     while (!args.empty()) {
         std::size_t end = args.find(',');
         if (end == std::string_view::npos) end = args.size();
-        std::string_view item = args.substr(0, end);
+        std::string_view item = part(args, 0, end);
         args.remove_prefix(end < args.size() ? end + 1 : end);
         while (!item.empty() && is_blank(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
         while (!item.empty() && is_blank(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
         if (mark_count_ == max_marks || item.size() != (squares ? 3u : 5u) || !is_mark_colour(item[0])) continue;
-        if (!is_square_name(item.substr(1, 2)) || (!squares && !is_square_name(item.substr(3, 2)))) continue;
+        if (!is_square_name(part(item, 1, 2)) || (!squares && !is_square_name(part(item, 3, 2)))) continue;
         board_mark& m = marks_[mark_count_++];
         m.colour = item[0];
         m.from = static_cast<chess::square>((item[1] - 'a') + 8 * (item[2] - '1'));
@@ -1037,7 +1048,7 @@ bool read_diagrams(std::string_view list, diagram_choice& out) {
     while (true) {
         std::size_t end = list.find(',');
         if (end == std::string_view::npos) end = list.size();
-        const std::string_view item = list.substr(0, end);
+        const std::string_view item = part(list, 0, end);
         if (item == "marked") {
             d.marked = true;
         } else if (item == "last") {

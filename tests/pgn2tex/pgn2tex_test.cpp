@@ -71,10 +71,10 @@ TEST(Pgn2texScore, AsBooksSetIt) {
     pgn2tex::options figurines = with_diagrams("none", body(false));
     check({
         {"numbers after a comment, a variation and a NAG",
-         "1. e4 {good} e5 (1... c5 2. Nf3 (2. c3) d6) 2. Nf3 $14 Nc6 $2 3. Bb5 !? a6 $1 $3 $200 *",
+         "1. e4 {good\nmove} e5 (1... c5 2. Nf3 (2. c3) d6) 2. Nf3 $14 Nc6 $2 3. Bb5 !? a6 $1 $3 $200 *",
          none,
          {0,
-          no_tags + "\\pgnmain{1.\\,e4} good \\pgnmain{1\\pgnblack{}e5} (1\\pgnblack{}c5 2.\\,Nf3 [2.\\,c3] "
+          no_tags + "\\pgnmain{1.\\,e4} good move \\pgnmain{1\\pgnblack{}e5} (1\\pgnblack{}c5 2.\\,Nf3 [2.\\,c3] "
                     "2\\pgnblack{}d6) \\pgnmain{2.\\,Nf3} \\pgnsym{102} \\pgnmain{Nc6}? \\pgnmain{3.\\,Bb5}!? "
                     "\\pgnmain{a6}!!!\n\\pgnendscore\n",
           ""}},
@@ -107,7 +107,7 @@ TEST(Pgn2texScore, AsBooksSetIt) {
          "1. e4 {[%clk 0:03:00] fast} e5 {[%clk 0:02:59]} *",
          clocks,
          {0,
-          no_tags + "\\pgnmain{1.\\,e4} \\pgnclock{0:03:00} fast \\pgnmain{1\\pgnblack{}e5} \\pgnclock{0:02:59}\n"
+          no_tags + "\\pgnmain{1.\\,e4} \\pgnclock{0:03:00}  fast \\pgnmain{1\\pgnblack{}e5} \\pgnclock{0:02:59}\n"
                     "\\pgnendscore\n",
           ""}},
         {"a null move, a variation holding nothing",
@@ -268,7 +268,7 @@ TEST(Pgn2texDocument, PreambleAndPages) {
     EXPECT_TRUE(pgn2tex::read_diagrams("none", one_per_page.diagrams));
     EXPECT_EQ(run("1. e4 *\n1. d4 *\n", one_per_page),
               (filter_result{0,
-                             "\\documentclass[11pt]{article}\n\\usepackage{pgn2tex}\n\\begin{document}\n" + no_tags +
+                             "\\documentclass[11pt,a4paper]{article}\n\\usepackage{pgn2tex}\n\\begin{document}\n" + no_tags +
                                  "\\pgnmain{1.\\,e4}\n\\pgnendscore\n\\pgnnewpage\n" + no_tags +
                                  "\\pgnmain{1.\\,d4}\n\\pgnendscore\n\\end{document}\n",
                              ""}));
