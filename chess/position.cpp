@@ -3,6 +3,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chess/attacks.h"
 #include "chess/bits.h"
 #include "chess/chess.h"
@@ -105,23 +109,21 @@ constexpr auto placement_codes = [] {
 // The placement of a good record read with no branch on the kind of each
 // byte, whose order a list of positions makes impossible to foresee: the
 // squares are counted in the order the field names them (a8 = 0, ..., h1 =
-// 63), every byte's piece is put at the square it stands for (a digit puts
-// none), and any fault is only noted. Returns false for any fault, and
-// leaves `out` of no use then: read_placement reads the field again and
-// tells which.
+// 63), every byte's piece (its kind, plus 8 for Black's) is put at the
+// square it stands for (a digit puts none), and any fault is only noted;
+// then the sets of squares are made from the 64 squares at once. Returns
+// false for any fault, and leaves `out` of no use then: read_placement
+// reads the field again and tells which.
 bool read_placement_fast(std::string_view field, position& out) {
+    alignas(16) std::uint8_t piece_at[64] = {};
     int squares = 0, slashes = 0;
     std::uint32_t all = 0;  // every byte's code, or'ed
     int bad = 0;
     for (const char ch : field) {
         const std::uint32_t code = placement_codes.of[static_cast<unsigned char>(ch)];
         all |= code;
-        const int sq = (squares ^ 56) & 63;
-        const auto kind = static_cast<piece_kind>((code >> placement_code::kind_shift) & 7);
-        const bitboard b = static_cast<bitboard>(kind != no_kind) << sq;
-        out.by_color[(code >> placement_code::black_shift) & 1] |= b;
-        out.by_kind[kind] |= b;  // by_kind[no_kind] is unused
-        out.kind_at[sq] = static_cast<piece_kind>(out.kind_at[sq] | kind);
+        // (or'ed in: a last '/', after 64 squares, stands for a8 again)
+        piece_at[(squares ^ 56) & 63] |= static_cast<std::uint8_t>((code >> placement_code::kind_shift) & 15);
         // The k-th '/' stands after 8k squares.
         const int slash = static_cast<int>(code >> placement_code::slash_shift) & 1;
         slashes += slash;
@@ -129,9 +131,40 @@ bool read_placement_fast(std::string_view field, position& out) {
         squares += static_cast<int>(code & 15);
     }
     // Eight ranks: seven '/' and a whole last rank, or an eighth '/' last
-    // (squares never passing 64, nor a piece put twice, on the way).
+    // (squares never passing 64, so that no square was named twice).
     const bool ranks = squares == 64 && (slashes == 7 || (slashes == 8 && field.back() == '/'));
-    return bad == 0 && ranks && !(all & placement_code::unknown);
+    if (bad != 0 || !ranks || (all & placement_code::unknown)) return false;
+    bitboard blacks = 0, occupied = 0;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+        const __m128i pieces = _mm_load_si128(reinterpret_cast<const __m128i*>(piece_at + 16 * part));
+        const __m128i kinds = _mm_and_si128(pieces, _mm_set1_epi8(7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.kind_at + 16 * part), kinds);
+        const int shift = 16 * part;
+        for (int k = pawn; k <= king; ++k) {
+            const auto mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, _mm_set1_epi8(static_cast<char>(k)))));
+            out.by_kind[k] |= static_cast<bitboard>(mask) << shift;
+        }
+        // Black's bit, 8, moved to each byte's top bit.
+        blacks |= static_cast<bitboard>(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(pieces, 4)))) << shift;
+        occupied |= static_cast<bitboard>(
+                        static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(pieces, _mm_setzero_si128())) & 0xffff))
+                    << shift;
+    }
+#else
+    for (int sq = 0; sq < 64; ++sq) {
+        const unsigned piece = piece_at[sq];
+        out.kind_at[sq] = static_cast<piece_kind>(piece & 7);
+        const bitboard b = static_cast<bitboard>(piece != 0) << sq;
+        out.by_kind[piece & 7] |= b;  // no_kind's stays empty
+        blacks |= static_cast<bitboard>(piece >> 3) << sq;
+        occupied |= b;
+    }
+#endif
+    out.by_color[black] = blacks;
+    out.by_color[white] = occupied & ~blacks;
+    return true;
 }
 
 // A counter: decimal digits, at most nine of them.

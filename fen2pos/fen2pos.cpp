@@ -370,6 +370,7 @@ private:
     chess::move move_;
     comment comment_;
     char row_[max_line + 1];
+    string_view fields_[max_fields];  // a row's, kept here so that no row clears them
     char scratch_[max_line + 1];
 };
 
@@ -527,7 +528,7 @@ bool program::read_header(string_view line) {
 // A puzzle: the position before the opponent's move, then the opponent's
 // move and the solution, in UCI.
 program::outcome program::csv_row(string_view row) {
-    string_view fields[max_fields];
+    string_view* fields = fields_;
     bool open = false;
     const int count = split_csv(row, fields, scratch_, open, columns_.most() + 1);
     if (count == 1 && trim_blanks(fields[0]).empty()) return outcome::skipped;

@@ -130,12 +130,12 @@ private:
     // (Made twice, without --tags's columns and with them.)
     template <bool with_tags>
     void write_fen_line(const chess::move& m, const chess::move_list& candidates);
-    // With --first, at the end of a game read whole without a move: its
-    // starting position in the no-move form (or --fen line).
-    void end_game();
     void write_header();
     void keep_tag_value(const event& e);
     void make_tag_text();
+    // With --first, at the end of a game read whole without a move: its
+    // starting position in the no-move form (or --fen line).
+    void end_game();
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
     message& fault(std::uint64_t line);
@@ -385,13 +385,19 @@ void game_converter::write_header() {
 void game_converter::end_game() {
     if (!options_.first_only || !game_.alive || game_.records != 0) return;
     const chess::position& pos = game_.position;
-    io::output_buffer::cursor c = out_.open_cursor(max_line);
+    const bool with_tags = options_.fen && names_.count != 0;
+    if (with_tags && !columns_.made) make_tag_text();
+    io::output_buffer::cursor c = out_.open_cursor(with_tags ? room_ : max_line);
     unsigned char* p = c.at;
     if (options_.fen) {
         p += chess::write_fen(pos, reinterpret_cast<char*>(p));
         p = put_text(p, "\t0000\t\t");
         std::memcpy(p, game_.game_text, fixed_text);
         p += game_.game_length;
+        if (with_tags) {
+            std::memcpy(p, columns_.text, columns_.text_length);
+            p += columns_.text_length;
+        }
     } else {
         p += chess::write_placement(pos, reinterpret_cast<char*>(p));
         *p++ = ' ';

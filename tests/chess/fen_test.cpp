@@ -73,6 +73,8 @@ const good_case good_cases[] = {
     {"4K3/8/8/8/R2Pp2k/8/8/8 b - d3 0 1", "4K3/8/8/8/R2Pp2k/8/8/8/", chess::black, 0, "-", 0, 1},
     {"8/8/8/K1PpP2r/8/8/8/4k3 w - d6 0 1", "8/8/8/K1PpP2r/8/8/8/4k3/", chess::white, 0, "d6", 0, 1},
     {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3/", chess::black, 0, "e3", 0, 1},
+    // A placement closed by '/' as in the records, a piece on a8 and h1.
+    {"r3k3/8/8/8/8/8/8/4K2R/ w", "r3k3/8/8/8/8/8/8/4K2R/", chess::white, 0, "-", 0, 1},
 };
 
 TEST(Fen, GoodRecordsReadWithDefaultsAndMending) {
