@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <numeric>
 
 #include "chess/chess.h"
 #include "chess/null_move.h"
@@ -548,27 +547,11 @@ void program::write_mark(const board_mark& m) {
         return;
     }
     const int tf = m.to % 8, tr = m.to / 8;
-    // The slope nearest the arrow's among those the picture mode draws
-    // heads at: (x, y) with neither above 4, coprime.
-    // (The nearest by the cosine of the angle between the two, compared
-    // squared over the same sign, in integers: no floating point.)
     const long dx = tf - ff, dy = tr - fr;
-    int best_x = 1, best_y = 0;
-    long best_dot = -1, best_norm = 1;
-    for (int x = -4; x <= 4; ++x) {
-        for (int y = -4; y <= 4; ++y) {
-            if ((x == 0 && y == 0) || std::gcd(x, y) != 1) continue;
-            const long dot = x * dx + y * dy;
-            if (dot <= 0) continue;
-            const long norm = x * x + y * y;
-            if (best_dot < 0 || dot * dot * best_norm > best_dot * best_dot * norm) {
-                best_dot = dot;
-                best_norm = norm;
-                best_x = x;
-                best_y = y;
-            }
-        }
-    }
+    // The arrow's length in hundredths of a square, for its direction in
+    // integers (no floating point): the square root found by steps.
+    long length = 1;
+    while ((length + 1) * (length + 1) <= (dx * dx + dy * dy) * 10000) ++length;
     // Coordinates in tenths of a square, written as decimals.
     auto put = [&](int tenths) {
         if (tenths < 0) {
@@ -588,11 +571,9 @@ void program::write_mark(const board_mark& m) {
         put(v);
         out_.put('}');
     }
-    // The head: a vector of a third of a square along its slope, ending at
-    // the arrow's end, in hundredths.
-    const int longer = std::abs(best_x) > std::abs(best_y) ? std::abs(best_x) : std::abs(best_y);
-    const int step = 33 / longer;  // hundredths per unit of the slope
-    auto put_hundredths = [&](int v) {
+    // The head: two strokes back from the end, a third of a square along
+    // the arrow and a sixth to each side, in hundredths.
+    auto put_hundredths = [&](long v) {
         if (v < 0) {
             out_.put('-');
             v = -v;
@@ -602,17 +583,15 @@ void program::write_mark(const board_mark& m) {
         out_.put(static_cast<unsigned char>('0' + v / 10 % 10));
         out_.put(static_cast<unsigned char>('0' + v % 10));
     };
-    out_.put('{');
-    put_hundredths(x2 * 10 - step * best_x);
-    out_.put(',');
-    put_hundredths(y2 * 10 - step * best_y);
-    write("}{");
-    out_.write_decimal(best_x);
-    out_.put(',');
-    out_.write_decimal(best_y);
-    write("}{");
-    put_hundredths(step * (best_x != 0 ? std::abs(best_x) : std::abs(best_y)));
-    out_.put('}');
+    const long ux = dx * 10000 / length, uy = dy * 10000 / length;  // the direction, in hundredths
+    const long tip_x = x2 * 10, tip_y = y2 * 10;
+    for (int side : {1, -1}) {
+        out_.put('{');
+        put_hundredths(tip_x - 33 * ux / 100 - side * 17 * uy / 100);
+        out_.put(',');
+        put_hundredths(tip_y - 33 * uy / 100 + side * 17 * ux / 100);
+        out_.put('}');
+    }
 }
 
 void program::flush_diagram() {
