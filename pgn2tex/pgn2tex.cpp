@@ -285,7 +285,6 @@ private:
     bool pending_ = false;
     bool has_last_ = false;  // a position a mark may refer to: the last move's, or the start
     std::size_t pending_depth_ = 0;
-    chess::position pending_pos_;
     caption pending_caption_;
     caption main_caption_;  // of the main line's last move
     bool result_ = false;
@@ -320,18 +319,23 @@ void program::space() {
 
 // A SAN as the rules write it, with its piece letters as figurines.
 void program::write_san(const char* san, std::size_t n) {
+    char text[8 * 10];  // a SAN of at most 8 bytes, each at most \pgnfig{X}
+    std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const char c = san[i];
         if (!options_.letters && (c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N')) {
-            write("\\pgnfig{");
-            out_.put(static_cast<unsigned char>(c));
-            out_.put('}');
+            std::memcpy(text + k, "\\pgnfig{", 8);
+            text[k + 8] = c;
+            text[k + 9] = '}';
+            k += 10;
         } else if (c == '#') {
-            write("\\#");
+            text[k++] = '\\';
+            text[k++] = '#';
         } else {
-            out_.put(static_cast<unsigned char>(c));
+            text[k++] = c;
         }
     }
+    out_.write(text, k);
 }
 
 void program::write_number(const chess::position& before, bool with_black_dots) {
@@ -478,7 +482,6 @@ bool program::open_score() {
         diagram_plies_ = 0;
     }
     // A mark before the first move is the starting position's.
-    pending_pos_ = levels_[0].current;
     pending_caption_ = caption{};
     pending_depth_ = 0;
     has_last_ = true;
@@ -602,7 +605,9 @@ void program::flush_diagram() {
     pending_ = false;
     // (The starting position's, when a FEN tag has shown it already.)
     if (pending_depth_ == 0 && !pending_caption_.after_move && diagram_plies_ == 0) return;
-    diagram(pending_pos_, pending_caption_);
+    // (The position of the pending diagram's level is still the one after
+    // its move: a diagram is written before anything else is played.)
+    diagram(levels_[pending_depth_].current, pending_caption_);
     if (pending_depth_ == 0) diagram_plies_ = main_plies_;
 }
 
@@ -682,7 +687,6 @@ void program::move(const event& e) {
         chess::make_move(l.current, m);
     }
     pending_ = diagram_chosen;
-    pending_pos_ = l.current;
     pending_caption_ = c;
     pending_depth_ = depth_;
     has_last_ = true;
@@ -910,15 +914,24 @@ void program::comment_bytes(std::string_view text) {
                 text_[text_size_++] = '#';
                 prev_blank_ = false;
                 continue;
-            case cstate::command:
-                if (c == ']') {
+            case cstate::command: {
+                // Up to its ']' at once, as far as the command has room.
+                const void* close = std::memchr(text.data() + i, ']', text.size() - i);
+                const std::size_t end = close != nullptr
+                                            ? static_cast<std::size_t>(static_cast<const char*>(close) - text.data())
+                                            : text.size();
+                const std::size_t take =
+                    end - i < sizeof command_ - command_size_ ? end - i : sizeof command_ - command_size_;
+                std::memcpy(command_ + command_size_, text.data() + i, take);
+                command_size_ += take;
+                i = end;
+                if (close != nullptr) {
                     command_done();
                     cstate_ = cstate::text;
-                } else if (command_size_ < sizeof command_) {
-                    command_[command_size_++] = c;
+                    ++i;
                 }
-                ++i;
                 continue;
+            }
         }
     }
     if (text_size_ >= text_room) comment_text_flush(false);
