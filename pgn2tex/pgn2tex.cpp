@@ -200,9 +200,10 @@ struct caption {
 
 // One level of the score: the main line (0) or a variation inside it.
 struct level {
-    chess::position current;  // after the last move played here
-    chess::position before;   // before it: where a variation inside starts
-    bool dead = false;        // a bad move ended it: nothing more is printed
+    chess::position current;   // after the last move played here
+    chess::position before;    // before it: where a variation inside starts
+    bool dead = false;         // a bad move ended it: nothing more is printed
+    bool need_number = false;  // the score's need of a number before it opened
 };
 
 constexpr std::size_t levels = pgn2pos::pgn_reader::max_depth + 1;
@@ -718,6 +719,7 @@ void program::variation_start() {
     level& child = levels_[++depth_];
     child.current = parent.before;
     child.before = parent.before;
+    child.need_number = need_number_;
     ++unopened_;  // its bracket written with what it holds first (space())
     need_number_ = true;
     has_last_ = false;
@@ -734,6 +736,7 @@ void program::close_variation() {
     flush_diagram();
     if (unopened_ > 0) {
         --unopened_;  // nothing of it was written: nor are its brackets
+        need_number_ = levels_[depth_].need_number;
     } else {
         write(depth_ == 1 ? ")" : "]");
         after_open_ = false;

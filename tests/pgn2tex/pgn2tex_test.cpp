@@ -114,7 +114,7 @@ TEST(Pgn2texScore, AsBooksSetIt) {
          "1. e4 -- 2. d4 () e5 *",
          none,
          {0,
-          no_tags + "\\pgnmain{1.\\,e4} \\pgnmain{\\pgnnull{}} \\pgnmain{2.\\,d4} \\pgnmain{2\\pgnblack{}e5}\n"
+          no_tags + "\\pgnmain{1.\\,e4} \\pgnmain{\\pgnnull{}} \\pgnmain{2.\\,d4} \\pgnmain{e5}\n"
                     "\\pgnendscore\n",
           ""}},
     });
