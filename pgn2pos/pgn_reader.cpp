@@ -495,10 +495,18 @@ void pgn_reader::comment_piece(event& out) {
     }
     const std::size_t from = pos_;
     const std::size_t limit = end_ - pos_ > max_comment_piece ? pos_ + max_comment_piece : end_;
-    std::size_t at = from;
-    while (at < limit && buffer_[at] != '}') {
-        if (is_line_end(buffer_[at]) && ends_line(at)) ++line_;
-        ++at;
+    // Its '}' found by memchr, and then the line ends before it, each kind
+    // by memchr too: most comments hold none.
+    const void* close = std::memchr(buffer_ + from, '}', limit - from);
+    const std::size_t at =
+        close != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(close) - buffer_) : limit;
+    for (const unsigned char end_byte : {'\n', '\r'}) {
+        std::size_t k = from;
+        while (const void* found = std::memchr(buffer_ + k, end_byte, at - k)) {
+            k = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_);
+            if (ends_line(k)) ++line_;
+            ++k;
+        }
     }
     const bool closed = at < limit;
     pos_ = closed ? at + 1 : at;

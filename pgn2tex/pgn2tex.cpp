@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <numeric>
 
 #include "chess/chess.h"
 #include "chess/null_move.h"
@@ -201,9 +200,10 @@ struct caption {
 
 // One level of the score: the main line (0) or a variation inside it.
 struct level {
-    chess::position current;  // after the last move played here
-    chess::position before;   // before it: where a variation inside starts
-    bool dead = false;        // a bad move ended it: nothing more is printed
+    chess::position current;   // after the last move played here
+    chess::position before;    // before it: where a variation inside starts
+    bool dead = false;         // a bad move ended it: nothing more is printed
+    bool need_number = false;  // the score's need of a number before it opened
 };
 
 constexpr std::size_t levels = pgn2pos::pgn_reader::max_depth + 1;
@@ -286,7 +286,6 @@ private:
     bool pending_ = false;
     bool has_last_ = false;  // a position a mark may refer to: the last move's, or the start
     std::size_t pending_depth_ = 0;
-    chess::position pending_pos_;
     caption pending_caption_;
     caption main_caption_;  // of the main line's last move
     bool result_ = false;
@@ -321,18 +320,23 @@ void program::space() {
 
 // A SAN as the rules write it, with its piece letters as figurines.
 void program::write_san(const char* san, std::size_t n) {
+    char text[8 * 10];  // a SAN of at most 8 bytes, each at most \pgnfig{X}
+    std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const char c = san[i];
         if (!options_.letters && (c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N')) {
-            write("\\pgnfig{");
-            out_.put(static_cast<unsigned char>(c));
-            out_.put('}');
+            std::memcpy(text + k, "\\pgnfig{", 8);
+            text[k + 8] = c;
+            text[k + 9] = '}';
+            k += 10;
         } else if (c == '#') {
-            write("\\#");
+            text[k++] = '\\';
+            text[k++] = '#';
         } else {
-            out_.put(static_cast<unsigned char>(c));
+            text[k++] = c;
         }
     }
+    out_.write(text, k);
 }
 
 void program::write_number(const chess::position& before, bool with_black_dots) {
@@ -479,7 +483,6 @@ bool program::open_score() {
         diagram_plies_ = 0;
     }
     // A mark before the first move is the starting position's.
-    pending_pos_ = levels_[0].current;
     pending_caption_ = caption{};
     pending_depth_ = 0;
     has_last_ = true;
@@ -548,27 +551,11 @@ void program::write_mark(const board_mark& m) {
         return;
     }
     const int tf = m.to % 8, tr = m.to / 8;
-    // The slope nearest the arrow's among those the picture mode draws
-    // heads at: (x, y) with neither above 4, coprime.
-    // (The nearest by the cosine of the angle between the two, compared
-    // squared over the same sign, in integers: no floating point.)
     const long dx = tf - ff, dy = tr - fr;
-    int best_x = 1, best_y = 0;
-    long best_dot = -1, best_norm = 1;
-    for (int x = -4; x <= 4; ++x) {
-        for (int y = -4; y <= 4; ++y) {
-            if ((x == 0 && y == 0) || std::gcd(x, y) != 1) continue;
-            const long dot = x * dx + y * dy;
-            if (dot <= 0) continue;
-            const long norm = x * x + y * y;
-            if (best_dot < 0 || dot * dot * best_norm > best_dot * best_dot * norm) {
-                best_dot = dot;
-                best_norm = norm;
-                best_x = x;
-                best_y = y;
-            }
-        }
-    }
+    // The arrow's length in hundredths of a square, for its direction in
+    // integers (no floating point): the square root found by steps.
+    long length = 1;
+    while ((length + 1) * (length + 1) <= (dx * dx + dy * dy) * 10000) ++length;
     // Coordinates in tenths of a square, written as decimals.
     auto put = [&](int tenths) {
         if (tenths < 0) {
@@ -588,11 +575,9 @@ void program::write_mark(const board_mark& m) {
         put(v);
         out_.put('}');
     }
-    // The head: a vector of a third of a square along its slope, ending at
-    // the arrow's end, in hundredths.
-    const int longer = std::abs(best_x) > std::abs(best_y) ? std::abs(best_x) : std::abs(best_y);
-    const int step = 33 / longer;  // hundredths per unit of the slope
-    auto put_hundredths = [&](int v) {
+    // The head: two strokes back from the end, a third of a square along
+    // the arrow and a sixth to each side, in hundredths.
+    auto put_hundredths = [&](long v) {
         if (v < 0) {
             out_.put('-');
             v = -v;
@@ -602,17 +587,15 @@ void program::write_mark(const board_mark& m) {
         out_.put(static_cast<unsigned char>('0' + v / 10 % 10));
         out_.put(static_cast<unsigned char>('0' + v % 10));
     };
-    out_.put('{');
-    put_hundredths(x2 * 10 - step * best_x);
-    out_.put(',');
-    put_hundredths(y2 * 10 - step * best_y);
-    write("}{");
-    out_.write_decimal(best_x);
-    out_.put(',');
-    out_.write_decimal(best_y);
-    write("}{");
-    put_hundredths(step * (best_x != 0 ? std::abs(best_x) : std::abs(best_y)));
-    out_.put('}');
+    const long ux = dx * 10000 / length, uy = dy * 10000 / length;  // the direction, in hundredths
+    const long tip_x = x2 * 10, tip_y = y2 * 10;
+    for (int side : {1, -1}) {
+        out_.put('{');
+        put_hundredths(tip_x - 33 * ux / 100 - side * 17 * uy / 100);
+        out_.put(',');
+        put_hundredths(tip_y - 33 * uy / 100 + side * 17 * ux / 100);
+        out_.put('}');
+    }
 }
 
 void program::flush_diagram() {
@@ -623,7 +606,9 @@ void program::flush_diagram() {
     pending_ = false;
     // (The starting position's, when a FEN tag has shown it already.)
     if (pending_depth_ == 0 && !pending_caption_.after_move && diagram_plies_ == 0) return;
-    diagram(pending_pos_, pending_caption_);
+    // (The position of the pending diagram's level is still the one after
+    // its move: a diagram is written before anything else is played.)
+    diagram(levels_[pending_depth_].current, pending_caption_);
     if (pending_depth_ == 0) diagram_plies_ = main_plies_;
 }
 
@@ -703,7 +688,6 @@ void program::move(const event& e) {
         chess::make_move(l.current, m);
     }
     pending_ = diagram_chosen;
-    pending_pos_ = l.current;
     pending_caption_ = c;
     pending_depth_ = depth_;
     has_last_ = true;
@@ -735,6 +719,7 @@ void program::variation_start() {
     level& child = levels_[++depth_];
     child.current = parent.before;
     child.before = parent.before;
+    child.need_number = need_number_;
     ++unopened_;  // its bracket written with what it holds first (space())
     need_number_ = true;
     has_last_ = false;
@@ -751,6 +736,7 @@ void program::close_variation() {
     flush_diagram();
     if (unopened_ > 0) {
         --unopened_;  // nothing of it was written: nor are its brackets
+        need_number_ = levels_[depth_].need_number;
     } else {
         write(depth_ == 1 ? ")" : "]");
         after_open_ = false;
@@ -931,15 +917,24 @@ void program::comment_bytes(std::string_view text) {
                 text_[text_size_++] = '#';
                 prev_blank_ = false;
                 continue;
-            case cstate::command:
-                if (c == ']') {
+            case cstate::command: {
+                // Up to its ']' at once, as far as the command has room.
+                const void* close = std::memchr(text.data() + i, ']', text.size() - i);
+                const std::size_t end = close != nullptr
+                                            ? static_cast<std::size_t>(static_cast<const char*>(close) - text.data())
+                                            : text.size();
+                const std::size_t take =
+                    end - i < sizeof command_ - command_size_ ? end - i : sizeof command_ - command_size_;
+                std::memcpy(command_ + command_size_, text.data() + i, take);
+                command_size_ += take;
+                i = end;
+                if (close != nullptr) {
                     command_done();
                     cstate_ = cstate::text;
-                } else if (command_size_ < sizeof command_) {
-                    command_[command_size_++] = c;
+                    ++i;
                 }
-                ++i;
                 continue;
+            }
         }
     }
     if (text_size_ >= text_room) comment_text_flush(false);

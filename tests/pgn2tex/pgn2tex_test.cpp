@@ -114,7 +114,7 @@ TEST(Pgn2texScore, AsBooksSetIt) {
          "1. e4 -- 2. d4 () e5 *",
          none,
          {0,
-          no_tags + "\\pgnmain{1.\\,e4} \\pgnmain{\\pgnnull{}} \\pgnmain{2.\\,d4} \\pgnmain{2\\pgnblack{}e5}\n"
+          no_tags + "\\pgnmain{1.\\,e4} \\pgnmain{\\pgnnull{}} \\pgnmain{2.\\,d4} \\pgnmain{e5}\n"
                     "\\pgnendscore\n",
           ""}},
     });
@@ -165,7 +165,7 @@ TEST(Pgn2texDiagrams, MarkedAndChosen) {
          {0,
           no_tags + "\\pgnmain{1.\\,Nf3}  a\\char35{}b [\\char35{} x\n\\pgndiagram{b}{" + after_nf3 +
               "}{\\pgnsquareR{0}{2}\\pgnsquareG{1}{3}\\pgnsquareY{7}{7}\\pgnarrowB{6.5}{0.5}{6.0}{1.5}{5.5}{2.5}"
-              "{5.66,2.18}{-1,2}{0.16}\\pgnarrowR{3.5}{1.5}{3.5}{2.5}{3.5}{3.5}{3.50,3.17}{0,1}{0.33}}"
+              "{5.49,2.14}{5.79,2.28}\\pgnarrowR{3.5}{1.5}{3.5}{2.5}{3.5}{3.5}{3.33,3.17}{3.67,3.17}}"
               "{\\pgnafter{}1.\\,Nf3}\n\\pgnmain{1\\pgnblack{}Nc6}\n\\pgndiagram{w}{" +
               after_nc6 + "}{}{\\pgnafter{}1\\pgnblack{}Nc6}\n\\pgnmain{2.\\,e4} \\pgnmain{e5}\n\\pgnendscore\n",
           ""}},
@@ -268,8 +268,8 @@ TEST(Pgn2texDocument, PreambleAndPages) {
     EXPECT_TRUE(pgn2tex::read_diagrams("none", one_per_page.diagrams));
     EXPECT_EQ(run("1. e4 *\n1. d4 *\n", one_per_page),
               (filter_result{0,
-                             "\\documentclass[11pt,a4paper]{article}\n\\usepackage{pgn2tex}\n\\begin{document}\n" + no_tags +
-                                 "\\pgnmain{1.\\,e4}\n\\pgnendscore\n\\pgnnewpage\n" + no_tags +
+                             "\\documentclass[11pt,a4paper]{article}\n\\usepackage{pgn2tex}\n\\begin{document}\n" +
+                                 no_tags + "\\pgnmain{1.\\,e4}\n\\pgnendscore\n\\pgnnewpage\n" + no_tags +
                                  "\\pgnmain{1.\\,d4}\n\\pgnendscore\n\\end{document}\n",
                              ""}));
 }
