@@ -10,9 +10,8 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "pgn2pos/convert.h"
+#include "pgn2pos/jobs.h"
 #include "pgn2pos/pgn2pos.h"
 #include "tests/support/run_filter.h"
 
@@ -94,6 +93,13 @@ const std::string mixed_games =
     "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"]\n1... c5 2. Nf3 d6 0-1\n"
     "%a line to skip\n1. e4 {[%clk 0:03:00]} 1... e5 {[%clk 0:02:59]} 1/2-1/2\n\n";
 
+// Tag faults and blank lines, where only a blank line before a '[' or the
+// result ends a faulty game: written with CR LF or CR, as many part and
+// read boundaries as may be fall between a CR and its LF.
+const std::string tag_faults =
+    "[Site=]\n[Event \"x\"]\n\n1. e4 e5 *\n[A]\n[B \"y\"]\n*\n1. e4 *\n[Event \"x\n[Site \"y\"]\n\n1. e4 *\n"
+    "[Event]\n1. e4\n \t\n[Event \"y\"]\n1. e4 e5\n\n[Event]\n%x\n[Event \"y\"]\n; z\n[Site \"w\"]\n1. e4 *\n";
+
 // An input of the comparison, each a test of its own, so that they run at
 // once; made when its test runs.
 struct jobs_case {
@@ -113,6 +119,8 @@ const jobs_case cases[] = {
     {"ManyMixedGames", [] { return repeated(mixed_games, 1500); }},  // about 1 MiB, several default parts
     {"CrLineEnds", [] { return with_line_ends(repeated(mixed_games, 20), "\r"); }},
     {"CrLfLineEnds", [] { return with_line_ends(repeated(mixed_games, 20), "\r\n"); }},
+    {"TagFaultsWithCrLf", [] { return with_line_ends(repeated(tag_faults, 40), "\r\n"); }},
+    {"TagFaultsWithCr", [] { return with_line_ends(repeated(tag_faults, 40), "\r"); }},
     {"GamesOfTagsOnly",
      [] { return repeated("[Event \"p\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n", 300) + "1. e4 *\n"; }},
     {"ACommentLongerThanAPartThenGames", [] { return huge_comment() + repeated(mixed_games, 600); }},

@@ -1,11 +1,12 @@
-// pos2tex's one form of a board, and the codes of a board field decoded one
-// character at a time into it.
+// A record's board field decoded: the one form of a board that pos2tex's
+// list writer takes and that pos2pdf-sheet reads its boards from, and the
+// codes of a board field decoded one character at a time into it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace pos2tex {
+namespace record {
 
 // A piece's kind in the order of a side's list in a diagram, kings first and
 // pawns last: the index of board::kind and of the letter tables below.
@@ -20,8 +21,22 @@ inline constexpr char piece_letters[] = " KQRBN ";
 // and the comma that may follow it.
 using entry = std::array<unsigned char, 4>;
 
-// Square index 0 is a8, 7 is h8, 8 is a7, ..., 63 is h1: board order.
-constexpr entry entry_of(int kind, unsigned square) {
+// A square in the order a field names them: 0 is a8, 7 is h8, 8 is a7,
+// ..., 63 is h1. (The rules of chess in chess/ have their own, chess::square,
+// with a1 = 0; the two meet only through a field's text, which
+// chess::write_placement writes and the decoder below reads.)
+using field_square = unsigned;
+inline constexpr field_square no_field_square = 64;
+
+// The square named by a file character ('a' to 'h') and a rank character
+// ('1' to '8'), or no_field_square when they name none.
+constexpr field_square field_square_named(unsigned char file, unsigned char rank) {
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return no_field_square;
+    return static_cast<field_square>(('8' - rank) * 8 + (file - 'a'));
+}
+
+// The entry of a piece of `kind` on `square`.
+constexpr entry entry_of(int kind, field_square square) {
     return {static_cast<unsigned char>(piece_letters[kind]), static_cast<unsigned char>('a' + square % 8),
             static_cast<unsigned char>('8' - square / 8), ','};
 }
@@ -127,4 +142,4 @@ struct field_decoder {
     bool describes_64_squares() const { return count == 64; }
 };
 
-}  // namespace pos2tex
+}  // namespace record
