@@ -169,9 +169,12 @@ void write_preamble(output_buffer& out, const options& opts) {
     out.write("}\n\\usepackage{sheet}\n\\begin{document}\n\\begin{sheet}\n");
 }
 
-class program {
+// The document record by record: each record's diagram with its caption
+// and, before a later game's first, the game's heading; with puzzles, each
+// board's number and side to move, and its answer on the answers' output.
+class document_writer {
 public:
-    program(const options& opts, output_buffer& out, output_buffer& answers)
+    document_writer(const options& opts, output_buffer& out, output_buffer& answers)
         : opts_(opts), out_(out), answers_(answers) {}
 
     void write(const record_view& r) {
@@ -321,10 +324,13 @@ comment_text comment_of(const kept_rest& rest) {
     return {trim(text), cut};
 }
 
-int convert(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
-            io::byte_sink diagnostics) {
+// The loop: the preamble, every record through the writer, and the end of
+// the document when the input ends; a bad record or a failed read or write
+// stops it. Returns the exit status.
+int write_document(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
+                   io::byte_sink diagnostics) {
     write_preamble(out, opts);
-    program sheet(opts, out, answers);
+    document_writer sheet(opts, out, answers);
     letter_board board;
     unsigned char side_char = 0;
     record::move_token token;
@@ -361,7 +367,7 @@ int run(io::byte_source input, io::byte_sink document, io::byte_sink answers, io
     record_reader in(input);
     output_buffer out(document);
     output_buffer answer_out(answers);
-    const int status = convert(in, out, answer_out, opts, diagnostics);
+    const int status = write_document(in, out, answer_out, opts, diagnostics);
     const int out_error = out.flush();
     const int answers_error = answer_out.flush();
     if (out_error != 0 || answers_error != 0) {
