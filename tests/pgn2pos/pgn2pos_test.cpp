@@ -454,6 +454,80 @@ TEST(Pgn2posFen, LinesOfFenUciSanAndGame) {
                         "4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\td2d4\td4\t2\n"));
 }
 
+// A run with `opts` over `input` handed over in pieces of `piece` bytes.
+filter_result run_with(pgn2pos::options opts, std::string_view input, std::size_t piece = std::string_view::npos) {
+    chunked_input in{input, piece};
+    string_output out, err;
+    const int status = pgn2pos::run({testing_support::read_chunked, &in}, {testing_support::write_string, &out},
+                                    {testing_support::write_string, &err}, opts);
+    return {status, std::move(out.bytes), std::move(err.bytes)};
+}
+
+TEST(Pgn2posTags, ColumnsOfTheGamesTags) {
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t";
+    const std::string after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\te7e5\te5\t";
+    const std::string games =
+        "[Site \"https://example.org/a1\"]\n[WhiteElo \"2100\"]\n[Event \"said \\\"hi\\\"\\\\ \tthen\"]\n\n"
+        "1. e4 e5 1-0\n\n"
+        "[whiteelo \"1900\"]\n[Result \"0-1\"]\n1. e4 0-1\n";
+    struct tags_case {
+        const char* name;
+        pgn2pos::options opts;
+        std::string input;
+        filter_result expected;
+    };
+    const std::vector<tags_case> cases = {
+        {"a missing tag empty, names in any case, escapes undone, a tab a space",
+         {.fen = true, .tags = "Site,WhiteElo,Event,Result"},
+         games,
+         ok(start + "1\thttps://example.org/a1\t2100\tsaid \"hi\"\\  then\t\n" + after_e4 +
+            "1\thttps://example.org/a1\t2100\tsaid \"hi\"\\  then\t\n" + start + "2\t\t1900\t\t0-1\n")},
+        {"a name twice, two columns; the header",
+         {.fen = true, .header = true, .tags = "Result,Result"},
+         games,
+         ok("fen\tuci\tsan\tgame\tResult\tResult\n" + start + "1\t\t\n" + after_e4 + "1\t\t\n" + start +
+            "2\t0-1\t0-1\n")},
+        {"the header alone", {.fen = true, .header = true}, "1. e4 *", ok("fen\tuci\tsan\tgame\n" + start + "1\n")},
+        {"the header over no games",
+         {.fen = true, .header = true, .tags = "Site"},
+         "",
+         ok("fen\tuci\tsan\tgame\tSite\n")},
+        {"--first",
+         {.first_only = true, .fen = true, .tags = "WhiteElo"},
+         games,
+         ok(start + "1\t2100\n" + start + "2\t1900\n")},
+        {"a value of the most the reader keeps, a game cut short",
+         {.fen = true, .tags = "Site"},
+         "[Site \"" + std::string(300, 's') + "\"]\n1. e4 e5 *\n[Site \"x\"]\n1. Ke2 *\n",
+         {1, start + "1\t" + std::string(255, 's') + "\n" + after_e4 + "1\t" + std::string(255, 's') + "\n",
+          "pgn2pos: game 2, line 4: illegal move \"Ke2\" at 1.\n"}},
+    };
+    for (const tags_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const filter_result whole = run_with(c.opts, c.input);
+        EXPECT_EQ(whole, c.expected);
+        EXPECT_EQ(run_with(c.opts, c.input, 3), whole) << "in pieces of 3";
+        pgn2pos::options jobs = c.opts;
+        jobs.jobs = 3;
+        EXPECT_EQ(run_with(jobs, c.input), whole) << "with 3 jobs";
+    }
+}
+
+TEST(Pgn2posTags, ListsTaken) {
+    for (const char* list :
+         {"Site", "Site,WhiteElo,BlackElo,Result,TimeControl", "a_1,A_1", "abcdefghijklmnopqrstuvwxyz012345"}) {
+        EXPECT_TRUE(pgn2pos::tag_list_ok(list)) << list;
+    }
+    std::string many = "T";
+    for (int i = 1; i < 64; ++i) many += ",T";
+    EXPECT_TRUE(pgn2pos::tag_list_ok(many));
+    for (const std::string& list :
+         std::vector<std::string>{"", ",", "Site,", ",Site", "Site,,Result", "Si te", "Site\t", "Sité",
+                                  "abcdefghijklmnopqrstuvwxyz0123456", many + ",T"}) {
+        EXPECT_FALSE(pgn2pos::tag_list_ok(list)) << list;
+    }
+}
+
 TEST(Pgn2posFirst, OnlyEachGamesFirstMove) {
     const std::vector<run_case> cases = {
         {"games", "1. e4 e5 2. Nf3 *\n[FEN \"" + after_e4_fen + "\"]\n1... e5 2. Nf3 *\n1. e4",
