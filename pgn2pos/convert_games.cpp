@@ -11,8 +11,10 @@
 #include "chess/write_fen.h"
 #include "io/byte_io.h"
 #include "io/failure.h"
+#include "pgn2pos/game_message.h"
 #include "pgn2pos/pgn_reader.h"
 #include "record/comment.h"
+#include "record/no_move.h"
 
 namespace pgn2pos {
 
@@ -44,64 +46,6 @@ static_assert(max_record <= max_line && max_fen_line <= max_line);
 // output buffer.
 static_assert(max_line + max_tags * (1 + pgn_reader::max_tag_value) <= io::output_buffer::capacity);
 static_assert(sizeof "fen\tuci\tsan\tgame\n" <= max_line && pgn_reader::max_tag_name < pgn_reader::max_tag_value);
-
-// A line of diagnostics, built in place. Its capacity holds the longest:
-// the words, two numbers and a tag value of 255 bytes written as \xNN each.
-struct message {
-    char bytes[2048];
-    std::size_t size = 0;
-
-    void add(std::string_view text) {
-        for (char c : text) add_byte(c);
-    }
-    void add_byte(char c) {
-        if (size < sizeof bytes - 1) bytes[size++] = c;
-    }
-    void add_decimal(std::uint64_t value) {
-        unsigned char digits[20];
-        const unsigned char* end = io::put_decimal(digits, value);
-        for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
-    }
-    // Text from the input, in double quotes, with every byte that is not
-    // printable ASCII, and the quote and backslash, written as \xNN, \" or
-    // \\, so that no byte of the input reaches a terminal as it is.
-    void add_quoted(std::string_view text, bool cut) {
-        static constexpr char hex[] = "0123456789abcdef";
-        add_byte('"');
-        for (char ch : text) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c == '"' || c == '\\') {
-                add_byte('\\');
-                add_byte(ch);
-            } else if (c >= 0x20 && c < 0x7f) {
-                add_byte(ch);
-            } else {
-                add("\\x");
-                add_byte(hex[c >> 4]);
-                add_byte(hex[c & 15]);
-            }
-        }
-        if (cut) add("...");
-        add_byte('"');
-    }
-};
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // The game being read: its number, its current position, and whether it is
 // still being played or was cut short.
@@ -159,17 +103,6 @@ struct tag_columns {
     unsigned char text[max_tags * (1 + pgn_reader::max_tag_value) + 1];
 };
 
-// The text of a fault of the PGN text that the reader tells.
-const char* fault_text(event_kind kind) {
-    switch (kind) {
-        case event_kind::unreadable_tag: return "unreadable tag";
-        case event_kind::tag_left_open: return "tag left open";
-        case event_kind::comment_left_open: return "comment left open";
-        case event_kind::variation_left_open: return "variation left open";
-        default: return "";
-    }
-}
-
 class game_converter {
 public:
     game_converter(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
@@ -200,6 +133,9 @@ private:
     void write_header();
     void keep_tag_value(const event& e);
     void make_tag_text();
+    // With --first, at the end of a game read whole without a move: its
+    // starting position in the no-move form (or --fen line).
+    void end_game();
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
     message& fault(std::uint64_t line);
@@ -241,12 +177,7 @@ void game_converter::start_game() {
 }
 
 message& game_converter::fault(std::uint64_t line) {
-    message_.size = 0;
-    message_.add("pgn2pos: game ");
-    message_.add_decimal(game_.number);
-    message_.add(", line ");
-    message_.add_decimal(line);
-    message_.add(": ");
+    message_.begin("pgn2pos", game_.number, line);
     return message_;
 }
 
@@ -310,8 +241,7 @@ void game_converter::tag(const event& e) {
         game_.position = pos;
     } else if (equal_ignoring_case(e.name, "Variant")) {
         const std::string_view variant = trim_blanks(e.text);
-        if (!variant.empty() && !equal_ignoring_case(variant, "Standard") &&
-            !equal_ignoring_case(variant, "From Position") && !equal_ignoring_case(variant, "Regular")) {
+        if (!is_standard_variant(variant)) {
             message& m = fault(e.line);
             m.add("unsupported variant ");
             m.add_quoted(variant, e.truncated);
@@ -450,19 +380,59 @@ void game_converter::write_header() {
     out_.close_cursor(c);
 }
 
+// BOARD/ SIDE -0000 game G, or with --fen the FEN, 0000 for the move and an
+// empty SAN.
+void game_converter::end_game() {
+    if (!options_.first_only || !game_.alive || game_.records != 0) return;
+    const chess::position& pos = game_.position;
+    const bool with_tags = options_.fen && names_.count != 0;
+    if (with_tags && !columns_.made) make_tag_text();
+    io::output_buffer::cursor c = out_.open_cursor(with_tags ? room_ : max_line);
+    unsigned char* p = c.at;
+    if (options_.fen) {
+        p += chess::write_fen(pos, reinterpret_cast<char*>(p));
+        p = put_text(p, "\t0000\t\t");
+        std::memcpy(p, game_.game_text, fixed_text);
+        p += game_.game_length;
+        if (with_tags) {
+            std::memcpy(p, columns_.text, columns_.text_length);
+            p += columns_.text_length;
+        }
+    } else {
+        p += chess::write_placement(pos, reinterpret_cast<char*>(p));
+        *p++ = ' ';
+        *p++ = pos.side == chess::white ? 'w' : 'b';
+        *p++ = ' ';
+        p = put_text(p, record::no_move_token);
+        *p++ = ' ';
+        p = record::put_game_label(p, game_.number) - 2;  // "game G", without the ", " before a move
+        *p++ = '\n';
+    }
+    c.at = p;
+    out_.close_cursor(c);
+}
+
 conversion_end game_converter::convert_to_end() {
     if (header_) write_header();
     for (;;) {
         const event e = reader_.next();
         switch (e.kind) {
-            case event_kind::game_start: start_game(); break;
+            case event_kind::game_start:
+                end_game();
+                start_game();
+                break;
             case event_kind::tag:
                 if (game_.alive) tag(e);
                 break;
             case event_kind::move:
                 if (game_.alive) play(e);
                 break;
-            case event_kind::result: break;
+            case event_kind::result:
+            case event_kind::comment:  // (given by a reader with annotations only)
+            case event_kind::nag:
+            case event_kind::variation_start:
+            case event_kind::variation_end:
+            case event_kind::variation_too_deep: break;
             case event_kind::unreadable_tag:
             case event_kind::tag_left_open:
             case event_kind::comment_left_open:
@@ -473,8 +443,8 @@ conversion_end game_converter::convert_to_end() {
                     finish(m);
                 }
                 break;
-            case event_kind::read_failed:
-            case event_kind::end_of_input: return {any_cut_, reader_.read_error(), out_.flush()};
+            case event_kind::read_failed: return {any_cut_, reader_.read_error(), out_.flush()};
+            case event_kind::end_of_input: end_game(); return {any_cut_, reader_.read_error(), out_.flush()};
         }
         if (out_.error() != 0) return {any_cut_, 0, out_.error()};
     }

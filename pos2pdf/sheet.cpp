@@ -10,6 +10,7 @@
 #include "record/board.h"
 #include "record/comment.h"
 #include "record/filter.h"
+#include "record/no_move.h"
 #include "record/record_reader.h"
 #include "tex/safe_text.h"
 
@@ -197,8 +198,10 @@ public:
         open_diagram(r);
         if (from_game) {
             tex::write_text(out_, game.text);
+        } else if (record::is_no_move(r.move)) {
+            write_comment(r, false);  // a position without a move: its comment alone
         } else {
-            write_comment(r);
+            write_comment(r, true);
             write_long_move(out_, r, true);
         }
         out_.write("}\n");
@@ -207,7 +210,7 @@ public:
     // The end of the document, and whether there were answers.
     void finish() {
         out_.write("\\end{sheet}\n");
-        if (opts_.puzzles && puzzles_ > 0) out_.write("\\sheetanswers\n");
+        if (opts_.puzzles && answered_ > 0) out_.write("\\sheetanswers\n");
         out_.write("\\end{document}\n");
     }
 
@@ -224,11 +227,11 @@ private:
         out_.write("}{");
     }
 
-    void write_comment(const record_view& r) {
+    void write_comment(const record_view& r, bool move_follows) {
         if (r.comment.empty()) return;
         tex::write_text(out_, r.comment);
         if (r.comment_cut) out_.write("\\sheetdots{}");
-        out_.write("\\sheetnewline{}");
+        if (move_follows) out_.write("\\sheetnewline{}");
     }
 
     void write_puzzle(const record_view& r, const record::game_move* game) {
@@ -240,12 +243,19 @@ private:
         } else {
             out_.write(". Black to move}\n");
         }
+        // A position without a move has no answer but its comment, if any.
+        const bool no_move = game == nullptr && record::is_no_move(r.move);
+        if (no_move && r.comment.empty()) return;
+        ++answered_;
         // A person's comment may tell the answer: it comes with it.
         answers_.write("\\sheetanswer{");
         answers_.write_decimal(puzzles_);
         answers_.write(". ");
         if (game != nullptr) {
             tex::write_text(answers_, game->move.san);
+        } else if (no_move) {
+            tex::write_text(answers_, r.comment);
+            if (r.comment_cut) answers_.write("\\sheetdots{}");
         } else {
             write_long_move(answers_, r, false);
             if (!r.comment.empty()) {
@@ -266,6 +276,7 @@ private:
         std::size_t size = 0;
     } last_game_;
     std::int64_t puzzles_ = 0;
+    std::int64_t answered_ = 0;  // puzzles with an answer
 };
 
 enum class step { record, done, bad, failed };

@@ -287,9 +287,18 @@ TEST(Pgn2posGames, WhereAGameBegins) {
          {1, e4_e5(1) + e4_e5(3), "pgn2pos: game 2, line 2: unreadable tag\n"}},
     };
     for (const run_case& c : cases) check_case(c);
+    // --first gives a game without moves the record of its starting
+    // position in the no-move form: after its tags, a result alone, at the
+    // end of the input; not for a game cut short.
     const std::vector<run_case> first = {
-        {"games of tags only, --first", fen_game + "[Event \"p2\"]\n\n1. e4 e5 *\n" + fen_game + "1. O-O Kd7\n",
-         ok(e4(2) + "4k3/8/8/8/8/8/8/4K2R/ w Ke1g1 game 3, 1. O-O\n")},
+        {"games of tags only, --first",
+         fen_game + "[Event \"p2\"]\n\n1. e4 e5 *\n" + fen_game + "1. O-O Kd7\n" + fen_game + "*\n\n" + fen_game,
+         ok("4k3/8/8/8/8/8/8/4K2R/ w -0000 game 1\n" + e4(2) + "4k3/8/8/8/8/8/8/4K2R/ w Ke1g1 game 3, 1. O-O\n" +
+            "4k3/8/8/8/8/8/8/4K2R/ w -0000 game 4\n4k3/8/8/8/8/8/8/4K2R/ w -0000 game 5\n")},
+        {"a game of a result only, the standard position; not a game cut short",
+         "*\n[FEN \"8/8 w\"]\n\n*\n",
+         {1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w -0000 game 1\n",
+          "pgn2pos: game 2, line 2: bad FEN tag \"8/8 w\": not eight ranks\n"}},
     };
     for (const run_case& c : first) check_case(c, run_first_moves);
 }
@@ -449,9 +458,10 @@ TEST(Pgn2posFen, LinesOfFenUciSanAndGame) {
         }
         EXPECT_EQ(pgn2pos_check::check_fen_lines(whole.out, run_filter(run_all_moves, c.input).out), "");
     }
-    const filter_result first = run_filter(run_fen_first, cases[0].input + " *\n" + cases[3].input);
+    const filter_result first = run_filter(run_fen_first, cases[0].input + " *\n" + cases[3].input + " *\n*\n");
     EXPECT_EQ(first, ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\tg1f3\tNf3\t1\n"
-                        "4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\td2d4\td4\t2\n"));
+                        "4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\td2d4\td4\t2\n"
+                        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\t0000\t\t3\n"));
 }
 
 // A run with `opts` over `input` handed over in pieces of `piece` bytes.

@@ -92,6 +92,30 @@ TEST(SheetCaptions, CommentsAndLongMoves) {
     }
 }
 
+// A position without a move (its squares 0000, as in the token -0000): the
+// board with its comment alone, and in a puzzle sheet no answer but that
+// comment.
+TEST(SheetCaptions, PositionsWithoutAMove) {
+    const std::string input = std::string(start_field) + " w -0000 mate in 2, a study\n" + start_field + " b -0000\n" +
+                              start_field + " b -0000 \\ % {}\n";
+    EXPECT_EQ(body_of(run_sheet(input).document),
+              std::string("\\sheetdiagram{w}{") + start_ranks + "}{mate in 2, a study}\n" + "\\sheetdiagram{b}{" +
+                  start_ranks + "}{}\n" + "\\sheetdiagram{b}{" + start_ranks + "}{" + text_of("\\ % {}") + "}\n");
+    sheet::options opts;
+    opts.puzzles = true;
+    const sheet_result r = run_sheet(input, opts);
+    ASSERT_EQ(r.status, sheet::status_done);
+    EXPECT_EQ(body_of(r.document), std::string("\\sheetdiagram{w}{") + start_ranks + "}{1. White to move}\n" +
+                                       "\\sheetdiagram{b}{" + start_ranks + "}{2. Black to move}\n" +
+                                       "\\sheetdiagram{b}{" + start_ranks + "}{3. Black to move}\n");
+    EXPECT_EQ(r.answers, "\\sheetanswer{1. mate in 2, a study}\n\\sheetanswer{3. " + text_of("\\ % {}") + "}\n");
+    // Without any answer, no heading for the answers.
+    const sheet_result none = run_sheet(std::string(start_field) + " w -0000\n", opts);
+    const std::string end = "\\end{sheet}\n\\end{document}\n";
+    EXPECT_EQ(none.document.substr(none.document.size() - end.size()), end);
+    EXPECT_EQ(none.answers, "");
+}
+
 TEST(SheetCaptions, Promotions) {
     const struct {
         std::string_view record, caption;
