@@ -11,7 +11,7 @@
 #include "chess/write_fen.h"
 #include "io/byte_io.h"
 #include "io/failure.h"
-#include "io/message.h"
+#include "pgn2pos/game_message.h"
 #include "pgn2pos/pgn_reader.h"
 #include "record/comment.h"
 #include "record/no_move.h"
@@ -42,27 +42,6 @@ static_assert(max_record <= max_line && max_fen_line <= max_line);
 // output buffer.
 static_assert(max_line + max_tags * (1 + pgn_reader::max_tag_value) <= io::output_buffer::capacity);
 static_assert(sizeof "fen\tuci\tsan\tgame\n" <= max_line && pgn_reader::max_tag_name < pgn_reader::max_tag_value);
-
-// A line of diagnostics. Its capacity holds the longest: the words, two
-// numbers and a tag value of 255 bytes written as \xNN each.
-using message = io::message<2048>;
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // The game being read: its number, its current position, and whether it is
 // still being played or was cut short.
@@ -119,17 +98,6 @@ struct tag_columns {
     std::size_t text_length = 0;
     unsigned char text[max_tags * (1 + pgn_reader::max_tag_value) + 1];
 };
-
-// The text of a fault of the PGN text that the reader tells.
-const char* fault_text(event_kind kind) {
-    switch (kind) {
-        case event_kind::unreadable_tag: return "unreadable tag";
-        case event_kind::tag_left_open: return "tag left open";
-        case event_kind::comment_left_open: return "comment left open";
-        case event_kind::variation_left_open: return "variation left open";
-        default: return "";
-    }
-}
 
 class game_converter {
 public:
@@ -205,12 +173,7 @@ void game_converter::start_game() {
 }
 
 message& game_converter::fault(std::uint64_t line) {
-    message_.size = 0;
-    message_.add("pgn2pos: game ");
-    message_.add_decimal(game_.number);
-    message_.add(", line ");
-    message_.add_decimal(line);
-    message_.add(": ");
+    message_.begin("pgn2pos", game_.number, line);
     return message_;
 }
 
@@ -274,8 +237,7 @@ void game_converter::tag(const event& e) {
         game_.position = pos;
     } else if (equal_ignoring_case(e.name, "Variant")) {
         const std::string_view variant = trim_blanks(e.text);
-        if (!variant.empty() && !equal_ignoring_case(variant, "Standard") &&
-            !equal_ignoring_case(variant, "From Position") && !equal_ignoring_case(variant, "Regular")) {
+        if (!is_standard_variant(variant)) {
             message& m = fault(e.line);
             m.add("unsupported variant ");
             m.add_quoted(variant, e.truncated);
@@ -451,7 +413,12 @@ conversion_end game_converter::convert_to_end() {
             case event_kind::move:
                 if (game_.alive) play(e);
                 break;
-            case event_kind::result: break;
+            case event_kind::result:
+            case event_kind::comment:  // (given by a reader with annotations only)
+            case event_kind::nag:
+            case event_kind::variation_start:
+            case event_kind::variation_end:
+            case event_kind::variation_too_deep: break;
             case event_kind::unreadable_tag:
             case event_kind::tag_left_open:
             case event_kind::comment_left_open:
