@@ -2,6 +2,7 @@
 // legal, a promotion with its letter and only then.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,19 @@ TEST(ReadUci, FormsAndLegality) {
 
 }  // namespace
 
+// The moves of a list, in an order of their own.
+std::multiset<std::string> move_set(const chess::move_list& list) {
+    std::multiset<std::string> set;
+    for (int i = 0; i < list.count; ++i) set.insert(coordinates(list.moves[i]));
+    return set;
+}
+
 // Every text of the form, from each square of the side to move's pieces,
 // names what read_san names for it (a promotion without its letter, or a
 // letter after a move that promotes nothing, named by no move here), and
-// leaves the candidates that write_san writes the move with, in the
-// reference positions and every position a move after them.
+// leaves the candidates that read_san leaves, which write_san writes the
+// move with, in the reference positions and every position a move after
+// them.
 TEST(ReadUci, DecidesAsReadSanDoes) {
     std::vector<chess::position> positions;
     for (const char* fen : chess_test::reference_positions) {
@@ -74,19 +83,16 @@ TEST(ReadUci, DecidesAsReadSanDoes) {
                                      char('1' + to / 8)};
                     text += suffix;
                     chess::move by_san{}, by_uci{};
-                    chess::san_result expected = chess::read_san(pos, text, by_san);
+                    chess::move_list san_candidates, candidates;
+                    chess::san_result expected = chess::read_san(pos, text, by_san, san_candidates);
                     if (expected != chess::san_ok || (text.size() == 5) != (by_san.promotion != chess::no_kind)) {
                         expected = chess::san_illegal;
                     }
-                    chess::move_list candidates;
                     ASSERT_EQ(chess::read_uci(pos, text, by_uci, candidates), expected) << text;
                     if (expected != chess::san_ok) continue;
                     ++legal_texts;
                     ASSERT_EQ(by_uci, by_san) << text;
-                    char with[8], without[8];
-                    ASSERT_EQ(std::string(with, chess::write_san(pos, candidates, by_uci, with)),
-                              std::string(without, chess::write_san(pos, by_uci, without)))
-                        << text;
+                    EXPECT_EQ(move_set(candidates), move_set(san_candidates)) << text;
                 }
             }
         }
