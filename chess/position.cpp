@@ -124,6 +124,9 @@ bool read_placement_fast(std::string_view field, position& out) {
     // Squares past h1, of a placement too long, land in the upper half.
     alignas(16) std::uint8_t piece_at[128] = {};
     int squares = 0, in_rank = 0, rank_room = 8, bad = 0;
+    // (Unrolled: the loop's own test and step were a fifth of each byte's
+    // instructions.)
+#pragma GCC unroll 4
     for (const char ch : field) {
         const placement_code& code = placement_codes.of[static_cast<unsigned char>(ch)];
         piece_at[(squares ^ 56) & 127] = code.piece;
