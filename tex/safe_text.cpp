@@ -302,9 +302,18 @@ decoded decode_utf8(const unsigned char* p, const unsigned char* end) {
 // A word may break after any character past this many.
 constexpr int unbroken_word = 20;
 
-}  // namespace
+// Whether a quote after the byte `before` opens: after a blank, at the
+// start, after an opening bracket or a dash; after anything else (a letter:
+// an apostrophe) it closes. A quote after a quote opens as that one did:
+// the byte before it stands for a written quote as `(` (opening) or `a`.
+bool quote_opens(unsigned char before) {
+    return is_text_blank(before) || before == '\n' || before == '(' || before == '[' || before == '{' ||
+           before == '<' || before == '-';
+}
 
-void write_text(io::output_buffer& out, std::string_view text) {
+// The one loop of both entry points: `before` is the byte before the text
+// in prose (and none, 0, outside it); returns the last one.
+unsigned char write_safe(io::output_buffer& out, std::string_view text, bool prose, unsigned char before) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = p + text.size();
     int word = 0;  // characters since the last blank
@@ -314,11 +323,20 @@ void write_text(io::output_buffer& out, std::string_view text) {
             while (p != end && is_text_blank(*p)) ++p;
             out.put(' ');
             word = 0;
+            before = ' ';
             continue;
         }
         if (++word > unbroken_word) out.write("\\sheetbreak{}");
         if (c < 0x80) {
-            const std::string_view form = ascii_forms[c];
+            std::string_view form = ascii_forms[c];
+            if (prose && (c == '"' || c == '\'')) {
+                // The typographic quote of the table.
+                const bool opens = quote_opens(before);
+                form = form_of(c == '"' ? (opens ? 0x201c : 0x201d) : (opens ? 0x2018 : 0x2019));
+                before = opens ? '(' : 'a';
+            } else {
+                before = c;
+            }
             if (form.empty()) {
                 out.put(c);
             } else {
@@ -330,8 +348,18 @@ void write_text(io::output_buffer& out, std::string_view text) {
         const decoded d = decode_utf8(p, end);
         const std::string_view form = d.code == 0 ? replacement : form_of(d.code);
         out.write(form.data(), form.size());
+        before = c;
         p += d.length;
     }
+    return before;
+}
+
+}  // namespace
+
+void write_text(io::output_buffer& out, std::string_view text) { write_safe(out, text, false, 0); }
+
+unsigned char write_prose(io::output_buffer& out, std::string_view text, unsigned char before) {
+    return write_safe(out, text, true, before);
 }
 
 }  // namespace tex

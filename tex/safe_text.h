@@ -38,4 +38,12 @@ constexpr bool is_text_blank(unsigned char c) { return c == ' ' || c == '\t' || 
 // (NUL included) and of any length; nothing is kept between calls.
 void write_text(io::output_buffer& out, std::string_view text);
 
+// As write_text, for prose (a printed game's comments and tag values): the
+// same forms, but for the ASCII quotes " and ', which print as typographic
+// quotes, opening after a blank, an opening bracket or quote, or a dash,
+// and closing after anything else (so ' inside a word is an apostrophe).
+// A text written in pieces prints as one: `before` is what the call for the
+// piece before it returned (a blank for the first).
+unsigned char write_prose(io::output_buffer& out, std::string_view text, unsigned char before = ' ');
+
 }  // namespace tex

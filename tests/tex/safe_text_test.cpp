@@ -14,11 +14,15 @@ namespace {
 using testing_support::string_output;
 using testing_support::write_string;
 
-std::string text_of(std::string_view text) {
+std::string text_of(std::string_view text, bool prose = false, unsigned char before = ' ') {
     string_output out;
     {
         io::output_buffer buffer({write_string, &out});
-        tex::write_text(buffer, text);
+        if (prose) {
+            tex::write_prose(buffer, text, before);
+        } else {
+            tex::write_text(buffer, text);
+        }
         buffer.flush();
     }
     return out.bytes;
@@ -55,6 +59,24 @@ TEST(SafeText, EveryByteAsItself) {
         {"abcdefghijklmnopqrstuvw x", "abcdefghijklmnopqrst\\sheetbreak{}u\\sheetbreak{}v\\sheetbreak{}w x"},
     };
     for (const auto& c : cases) EXPECT_EQ(text_of(c.text), c.tex) << c.text;
+}
+
+// Prose: ASCII quotes as typographic ones, opening or closing by the byte
+// before them (that of an earlier piece too); every other byte as in
+// write_text.
+TEST(SafeText, ProseQuotes) {
+    const struct {
+        std::string_view text;
+        unsigned char before;
+        std::string_view tex;
+    } cases[] = {
+        {"The \"Immortal Game\", Bishop's", ' ', "The ``{}Immortal Game''{}, Bishop'{}s"},
+        {"'a' (\"b\") [\"'c'\"] -'d'", ' ', "`{}a'{} (``{}b''{}) [``{}`{}c'{}''{}] -{}`{}d'{}"},
+        {"\"x\"", 'a', "''{}x''{}"},
+        {"\"x\"", '(', "``{}x''{}"},
+        {"caf\xc3\xa9's \\{$}", ' ', "caf\\'e'{}s \\sheetascii{92}\\sheetascii{123}\\char36{}\\sheetascii{125}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_of(c.text, true, c.before), c.tex) << c.text;
 }
 
 }  // namespace
