@@ -457,6 +457,8 @@ std::string_view san_of(std::string_view move) { return past(move, move.find(' '
 
 enum side : unsigned char { white = 'w', black = 'b' };
 
+side other(side s) { return s == white ? black : white; }
+
 // What the loop knows of one record.
 struct record_view {
     const squares& board;
@@ -480,8 +482,43 @@ void write(output_buffer& out, std::string_view text) {
     write_text(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
+// ---- Moves on the board -------------------------------------------------------
+
+// A record's move as the board shows it: its squares (indices in
+// `squares`), and what it does besides moving one piece there.
+enum class move_kind { none, plain, castles_short, castles_long, en_passant, promotion };
+struct board_move {
+    move_kind kind = move_kind::none;  // none: the token names no two squares
+    int from = -1, to = -1;
+};
+
+// The one reading of a move on a board that the captions and the board
+// after it share: a king two files from its home square castles, a pawn
+// that steps diagonally to an empty square takes en passant, and a pawn
+// that reaches the last rank promotes.
+board_move move_on(const squares& board, const record::squares& move) {
+    board_move m;
+    m.from = square_index(move[0], move[1]);
+    m.to = square_index(move[2], move[3]);
+    if (m.from < 0 || m.to < 0) return {};
+    const unsigned char piece = board[m.from];
+    const bool home_king = (piece == 'K' && m.from == 60) || (piece == 'k' && m.from == 4);
+    if (home_king && m.to == m.from + 2) {
+        m.kind = move_kind::castles_short;
+    } else if (home_king && m.to == m.from - 2) {
+        m.kind = move_kind::castles_long;
+    } else if ((piece == 'P' && m.to < 8) || (piece == 'p' && m.to >= 56)) {
+        m.kind = move_kind::promotion;
+    } else if ((piece == 'P' || piece == 'p') && m.from % 8 != m.to % 8 && board[m.to] == '*') {
+        m.kind = move_kind::en_passant;
+    } else {
+        m.kind = move_kind::plain;
+    }
+    return m;
+}
+
 // The piece a promotion makes, from the token's text after its to-square
-// ('=' and a letter, or a letter): a queen when it names none.
+// ('=' and a letter, or a letter), uppercase: 0 when it names none.
 unsigned char promotion_letter(std::string_view token, const record::squares& move) {
     const std::size_t to = token.find(std::string_view(reinterpret_cast<const char*>(move.data()) + 2, 2), 2);
     std::string_view after = to == std::string_view::npos ? std::string_view() : past(token, to + 2);
@@ -490,45 +527,89 @@ unsigned char promotion_letter(std::string_view token, const record::squares& mo
         const char c = static_cast<char>(after.front() & ~0x20);
         if (c == 'Q' || c == 'R' || c == 'B' || c == 'N') return static_cast<unsigned char>(c);
     }
-    return 'Q';
+    return 0;
+}
+
+// The board after the move: a promotion that names no piece makes a queen.
+squares board_after(const squares& board, const board_move& m, unsigned char promotion) {
+    squares after = board;
+    if (m.kind == move_kind::none) return after;
+    const unsigned char piece = board[m.from];
+    const bool black_piece = piece >= 'a' && piece <= 'z';
+    after[m.to] = piece;
+    after[m.from] = '*';
+    switch (m.kind) {
+        case move_kind::castles_short: after[m.from + 1] = after[m.from + 3], after[m.from + 3] = '*'; break;
+        case move_kind::castles_long: after[m.from - 1] = after[m.from - 4], after[m.from - 4] = '*'; break;
+        case move_kind::en_passant: after[(m.from / 8) * 8 + m.to % 8] = '*'; break;
+        case move_kind::promotion: {
+            const unsigned char letter = promotion != 0 ? promotion : 'Q';
+            after[m.to] = black_piece ? static_cast<unsigned char>(letter | 0x20) : letter;
+            break;
+        }
+        case move_kind::none:
+        case move_kind::plain: break;
+    }
+    return after;
+}
+
+// ---- Notation -------------------------------------------------------------------
+
+// A piece's letter in a move: a figurine, or the letter itself.
+void write_piece(output_buffer& out, unsigned char letter, bool figurines) {
+    if (figurines) {
+        out.write("\\sheetfig{");
+        out.put(letter);
+        out.put('}');
+    } else {
+        out.put(letter);
+    }
+}
+
+// A move in SAN (as read_game_move takes it, SAN's bytes only), and a
+// game's move as pgn2pos writes it, "N. SAN" or "N... SAN": the pieces'
+// letters as figurines where asked, castling as the letter O.
+void write_san(output_buffer& out, std::string_view san, bool figurines) {
+    for (const char c : san) {
+        if (c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N') {
+            write_piece(out, static_cast<unsigned char>(c), figurines);
+        } else {
+            write(out, std::string_view(&c, 1));
+        }
+    }
+}
+void write_game_move(output_buffer& out, std::string_view move, bool figurines) {
+    const std::size_t blank = move.find(' ') + 1;
+    write(out, head(move, blank));
+    write_san(out, past(move, blank), figurines);
 }
 
 // The move in the long form, for the side that makes it: Black's after an
 // ellipsis; the piece's letter (none for a pawn), the from-square, a dash
-// or a cross for a capture (a pawn's diagonal step to an empty square
-// included), the to-square, and a promotion's piece; castling as 0-0 or
-// 0-0-0. A move whose squares are not squares is shown as its four
-// characters.
-void write_long_move(output_buffer& out, const record_view& r, bool with_ellipsis) {
+// or a cross for a capture (en passant included), the to-square, and a
+// promotion's piece (a queen where the token names none); castling as O-O or O-O-O, as in SAN. A move whose squares are
+// not squares is shown as its four characters.
+void write_long_move(output_buffer& out, const record_view& r, bool with_ellipsis, bool figurines) {
     if (with_ellipsis && r.to_move == black) out.write("\\sheetblack{}");
-    const int from = square_index(r.move[0], r.move[1]);
-    const int to = square_index(r.move[2], r.move[3]);
-    if (from < 0 || to < 0) {
-        write_text(out, r.move.data(), r.move.size());
-        return;
+    const board_move m = move_on(r.board, r.move);
+    switch (m.kind) {
+        case move_kind::none: write_text(out, r.move.data(), r.move.size()); return;
+        case move_kind::castles_short: out.write("O-{}O"); return;
+        case move_kind::castles_long: out.write("O-{}O-{}O"); return;
+        default: break;
     }
-    const unsigned char piece = r.board[from];
-    const unsigned char kind = static_cast<unsigned char>(piece & ~0x20);  // uppercase; '*' becomes no letter
-    const bool home_king = (piece == 'K' && from == 60) || (piece == 'k' && from == 4);
-    if (home_king && (to == from + 2 || to == from - 2)) {
-        if (to > from) {
-            out.write("0--0");
-        } else {
-            out.write("0--0--0");
-        }
-        return;
-    }
-    if (kind == 'K' || kind == 'Q' || kind == 'R' || kind == 'B' || kind == 'N') out.put(kind);
+    const unsigned char kind = static_cast<unsigned char>(r.board[m.from] & ~0x20);  // '*' becomes no letter
+    if (kind == 'K' || kind == 'Q' || kind == 'R' || kind == 'B' || kind == 'N') write_piece(out, kind, figurines);
     out.write(reinterpret_cast<const char*>(r.move.data()), 2);
-    const bool takes = r.board[to] != '*' || (kind == 'P' && r.move[0] != r.move[2]);
-    if (takes) {
+    if (r.board[m.to] != '*' || m.kind == move_kind::en_passant) {
         out.write("\\sheettakes{}");
     } else {
         out.write("\\sheetto{}");
     }
     out.write(reinterpret_cast<const char*>(r.move.data()) + 2, 2);
-    if ((piece == 'P' && r.move[3] == '8') || (piece == 'p' && r.move[3] == '1')) {
-        out.put(promotion_letter(r.token, r.move));
+    if (m.kind == move_kind::promotion) {
+        const unsigned char piece = promotion_letter(r.token, r.move);
+        write_piece(out, piece != 0 ? piece : 'Q', figurines);
     }
 }
 
@@ -551,6 +632,25 @@ void write_preamble(output_buffer& out, const options& opts) {
     out.write("}\n\\usepackage{sheet}\n\\begin{document}\n\\begin{sheet}\n");
 }
 
+// The chess font's glyph for a square: its piece's letter on a light
+// square, the letter of the same piece on a dark one, '0' and 'Z' for
+// the empty ones.
+unsigned char glyph_of(unsigned char piece, bool dark) {
+    if (piece == '*') return dark ? 'Z' : '0';
+    if (!dark) return piece;
+    const bool black_piece = piece >= 'a' && piece <= 'z';
+    unsigned char g = 0;
+    switch (piece & ~0x20) {
+        case 'K': g = 'J'; break;
+        case 'Q': g = 'L'; break;
+        case 'R': g = 'S'; break;
+        case 'B': g = 'A'; break;
+        case 'N': g = 'M'; break;
+        default: g = 'O'; break;
+    }
+    return black_piece ? static_cast<unsigned char>(g | 0x20) : g;
+}
+
 class program {
 public:
     program(const options& opts, output_buffer& out, output_buffer& answers)
@@ -559,46 +659,90 @@ public:
     void write(const record_view& r) {
         game_move game;
         const bool from_game = read_game_move(r.comment, game);
+        const bool new_game = !from_game || game.game != last_game_.view();
+        if (new_game) close_game();
+        if (from_game && new_game) {
+            last_game_.size = 0;
+            last_game_.add(reinterpret_cast<const unsigned char*>(game.game.data()), game.game.size());
+        }
         if (opts_.puzzles) {
-            write_puzzle(r, from_game ? &game : nullptr);
+            write_puzzle(r, from_game ? &game : nullptr, new_game);
             return;
         }
-        // The sheet's start marks its first game; a heading each later one.
-        if (from_game && game.game != std::string_view(last_game_.bytes, last_game_.size)) {
-            if (last_game_.size != 0) {
-                out_.write("\\sheetgame{");
-                sheet::write(out_, game.game);
-                out_.write("}\n");
-            }
-            last_game_.size = game.game.size();
-            std::memcpy(last_game_.bytes, game.game.data(), game.game.size());
+        if (from_game && new_game) {
+            out_.write("\\sheetgame{");
+            sheet::write(out_, game.game);
+            out_.write("}\n");
         }
-        open_diagram(r);
+        const board_move m = move_on(r.board, r.move);
+        const unsigned char promotion = from_game ? promotion_of_san(san_of(game.move)) : promotion_of(r);
+        if (opts_.after) {
+            write_board(board_after(r.board, m, promotion), other(r.to_move), m);
+            out_.write("\\sheetafter{}");
+        } else {
+            write_board(r.board, r.to_move, m);
+        }
         if (from_game) {
-            sheet::write(out_, game.move);
+            write_game_move(out_, game.move, figurines());
         } else {
             write_comment(r);
-            write_long_move(out_, r, true);
+            write_long_move(out_, r, true, figurines());
         }
         out_.write("}\n");
+        // The position after a game's last move: shown when the next record
+        // is not the game's.
+        final_.shown = from_game && !opts_.after;
+        if (final_.shown) {
+            final_.board = board_after(r.board, m, promotion);
+            final_.to_move = other(r.to_move);
+            final_.move = m;
+            final_.caption.size = 0;
+            final_.caption.add(reinterpret_cast<const unsigned char*>(game.move.data()), game.move.size());
+        }
     }
 
     // The end of the document, and whether there were answers.
     void finish() {
+        close_game();
         out_.write("\\end{sheet}\n");
         if (opts_.puzzles && puzzles_ > 0) out_.write("\\sheetanswers\n");
         out_.write("\\end{document}\n");
     }
 
 private:
-    // \sheetdiagram{SIDE}{RANKS}{ and the caption follows.
-    void open_diagram(const record_view& r) {
+    bool figurines() const { return !opts_.letters; }
+
+    // The piece a promotion in SAN makes ("b8=Q+"): 0 when it names none.
+    static unsigned char promotion_of_san(std::string_view san) {
+        const std::size_t equals = san.find('=');
+        return equals == std::string_view::npos || equals + 1 == san.size()
+                   ? 0
+                   : static_cast<unsigned char>(san[equals + 1]);
+    }
+    static unsigned char promotion_of(const record_view& r) { return promotion_letter(r.token, r.move); }
+
+    // \sheetdiagram{SIDE}{VIEW}{ROWS}{MARKS}{ and the caption follows:
+    // VIEW w with White at the bottom, b with Black; ROWS the glyphs of the
+    // eight rows as shown, top first; MARKS the from- and to-square's column
+    // and row as shown (four digits from 0, the top left square's), or
+    // nothing.
+    void write_board(const squares& board, side to_move, const board_move& m) {
+        const bool flipped = opts_.bottom == view::black || (opts_.bottom == view::mover && to_move == black);
+        const auto shown = [&](int square) { return flipped ? 63 - square : square; };
         out_.write("\\sheetdiagram{");
-        out_.put(r.to_move);
+        out_.put(to_move);
+        out_.write(flipped ? "}{b}{" : "}{w}{");
+        for (int at = 0; at < 64; ++at) {
+            if (at > 0 && at % 8 == 0) out_.put('/');
+            const int square = shown(at);
+            out_.put(glyph_of(board[square], (square / 8 + square % 8) % 2 == 1));
+        }
         out_.write("}{");
-        for (int rank = 0; rank < 8; ++rank) {
-            if (rank > 0) out_.put('/');
-            out_.write(reinterpret_cast<const char*>(r.board.data()) + 8 * rank, 8);
+        if (m.kind != move_kind::none) {
+            for (const int square : {m.from, m.to}) {
+                out_.put(static_cast<unsigned char>('0' + shown(square) % 8));
+                out_.put(static_cast<unsigned char>('0' + shown(square) / 8));
+            }
         }
         out_.write("}{");
     }
@@ -610,29 +754,57 @@ private:
         out_.write("\\sheetnewline{}");
     }
 
-    void write_puzzle(const record_view& r, const game_move* game) {
-        ++puzzles_;
-        open_diagram(r);
-        out_.write_decimal(puzzles_);
-        if (r.to_move == white) {
-            out_.write(". White to move}\n");
-        } else {
-            out_.write(". Black to move}\n");
+    // What follows a game's last record: its final position, or, for a
+    // puzzle, the end of its answer.
+    void close_game() {
+        if (final_.shown) {
+            write_board(final_.board, final_.to_move, final_.move);
+            out_.write("\\sheetafter{}");
+            write_game_move(out_, final_.caption.view(), figurines());
+            out_.write("}\n");
+            final_.shown = false;
         }
+        if (answer_open_) {
+            answers_.write("}\n");
+            answer_open_ = false;
+        }
+        last_game_.size = 0;
+    }
+
+    // A puzzle: a game's first record, or any other record. The answer is
+    // the game's line, every record of it, with the move numbers where a
+    // book has them: Black's first move and each of White's.
+    void write_puzzle(const record_view& r, const game_move* game, bool new_game) {
+        if (game != nullptr && !new_game) {
+            const std::string_view san = san_of(game->move);
+            answers_.put(' ');
+            if (r.to_move == white) {
+                write_game_move(answers_, game->move, figurines());
+            } else {
+                write_san(answers_, san, figurines());
+            }
+            return;
+        }
+        ++puzzles_;
+        write_board(r.board, r.to_move, board_move{});
+        out_.write("\\sheetpuzzle{");
+        out_.write_decimal(puzzles_);
+        out_.write(r.to_move == white ? "}{w}}\n" : "}{b}}\n");
         // A person's comment may tell the answer: it comes with it.
         answers_.write("\\sheetanswer{");
         answers_.write_decimal(puzzles_);
-        answers_.write(". ");
+        answers_.write("}{");
         if (game != nullptr) {
-            sheet::write(answers_, san_of(game->move));
-        } else {
-            write_long_move(answers_, r, false);
-            if (!r.comment.empty()) {
-                answers_.write(" (");
-                sheet::write(answers_, r.comment);
-                if (r.comment_cut) answers_.write("\\sheetdots{}");
-                answers_.put(')');
-            }
+            write_game_move(answers_, game->move, figurines());
+            answer_open_ = true;
+            return;
+        }
+        write_long_move(answers_, r, true, figurines());
+        if (!r.comment.empty()) {
+            answers_.write(" (");
+            sheet::write(answers_, r.comment);
+            if (r.comment_cut) answers_.write("\\sheetdots{}");
+            answers_.put(')');
         }
         answers_.write("}\n");
     }
@@ -640,10 +812,16 @@ private:
     const options& opts_;
     output_buffer& out_;
     output_buffer& answers_;
+    kept_text<20> last_game_;  // the game of the last record; empty after one of no game
+    // The position after the last record's move, while it may be a game's last.
     struct {
-        char bytes[20];
-        std::size_t size = 0;
-    } last_game_;
+        bool shown = false;
+        squares board;
+        side to_move = white;
+        board_move move;
+        kept_text<40> caption;  // the move, "N. SAN"
+    } final_;
+    bool answer_open_ = false;  // a game's answer takes the moves of its records
     std::int64_t puzzles_ = 0;
 };
 

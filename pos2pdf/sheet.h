@@ -19,12 +19,17 @@
 namespace sheet {
 
 enum class paper { a4, letter };
+// The side at the bottom of each board: White's, Black's, or the side to move's.
+enum class view { white, black, mover };
 
 struct options {
     int columns = 2;  // 1 to 4
     paper size = paper::a4;
     bool coordinates = true;  // the files under each board and the ranks beside it
     bool puzzles = false;     // numbered boards with the side to move; the moves after the last
+    bool after = false;       // each board after its move, not before
+    bool letters = false;     // the pieces' letters in moves, not figurines
+    view bottom = view::white;
 };
 
 enum exit_status : int {
