@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "io/failure.h"
-#include "pos2tex/board.h"
+#include "record/board.h"
 #include "record/filter.h"
 #include "record/record_reader.h"
+#include "tex/safe_text.h"
 
 namespace sheet {
 
@@ -20,338 +21,6 @@ using record::record_reader;
 
 constexpr char program_name[] = "pos2pdf-sheet";
 
-// ---- Text ----------------------------------------------------------------
-
-// The form of each ASCII byte: empty for one that prints as itself.
-constexpr std::array<std::string_view, 128> ascii_forms = [] {
-    std::array<std::string_view, 128> forms{};
-    for (int c = 0; c < 0x20; ++c) forms[c] = "\\sheetbad{}";
-    forms[0x7f] = "\\sheetbad{}";
-    // The roman font has no glyph for these, or another one: the
-    // typewriter font's.
-    forms['"'] = "\\sheetascii{34}";
-    forms['\''] = "\\sheetascii{13}";
-    forms['<'] = "\\sheetascii{60}";
-    forms['>'] = "\\sheetascii{62}";
-    forms['\\'] = "\\sheetascii{92}";
-    forms['^'] = "\\sheetascii{94}";
-    forms['_'] = "\\sheetascii{95}";
-    forms['`'] = "\\sheetascii{18}";
-    forms['{'] = "\\sheetascii{123}";
-    forms['|'] = "\\sheetascii{124}";
-    forms['}'] = "\\sheetascii{125}";
-    forms['~'] = "\\sheetascii{126}";
-    // The roman font's own, by number.
-    forms['#'] = "\\char35{}";
-    forms['$'] = "\\char36{}";
-    forms['%'] = "\\char37{}";
-    forms['&'] = "\\char38{}";
-    // Not joined with what follows into a ligature (-- ---, !` ?`).
-    forms['-'] = "-{}";
-    forms['!'] = "!{}";
-    forms['?'] = "?{}";
-    return forms;
-}();
-
-constexpr bool is_text_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The characters beyond ASCII that the fonts have, by code point.
-struct unicode_form {
-    char32_t code;
-    std::string_view form;
-};
-constexpr unicode_form unicode_forms[] = {
-    {0x00a0, "~"},
-    {0x00a1, "!`"},
-    {0x00a3, "{\\it\\$}"},
-    {0x00a7, "\\S{}"},
-    {0x00ac, "$\\neg$"},
-    {0x00ad, "\\-"},
-    {0x00b0, "$^\\circ$"},
-    {0x00b1, "$\\pm$"},
-    {0x00b2, "$^2$"},
-    {0x00b3, "$^3$"},
-    {0x00b5, "$\\mu$"},
-    {0x00b6, "\\P{}"},
-    {0x00b7, "$\\cdot$"},
-    {0x00b9, "$^1$"},
-    {0x00bf, "?`"},
-    {0x00c0, "\\`A"},
-    {0x00c1, "\\'A"},
-    {0x00c2, "\\^A"},
-    {0x00c3, "\\~A"},
-    {0x00c4, "\\\"A"},
-    {0x00c5, "\\AA{}"},
-    {0x00c6, "\\AE{}"},
-    {0x00c7, "\\c{C}"},
-    {0x00c8, "\\`E"},
-    {0x00c9, "\\'E"},
-    {0x00ca, "\\^E"},
-    {0x00cb, "\\\"E"},
-    {0x00cc, "\\`I"},
-    {0x00cd, "\\'I"},
-    {0x00ce, "\\^I"},
-    {0x00cf, "\\\"I"},
-    {0x00d1, "\\~N"},
-    {0x00d2, "\\`O"},
-    {0x00d3, "\\'O"},
-    {0x00d4, "\\^O"},
-    {0x00d5, "\\~O"},
-    {0x00d6, "\\\"O"},
-    {0x00d7, "$\\times$"},
-    {0x00d8, "\\O{}"},
-    {0x00d9, "\\`U"},
-    {0x00da, "\\'U"},
-    {0x00db, "\\^U"},
-    {0x00dc, "\\\"U"},
-    {0x00dd, "\\'Y"},
-    {0x00df, "\\ss{}"},
-    {0x00e0, "\\`a"},
-    {0x00e1, "\\'a"},
-    {0x00e2, "\\^a"},
-    {0x00e3, "\\~a"},
-    {0x00e4, "\\\"a"},
-    {0x00e5, "\\aa{}"},
-    {0x00e6, "\\ae{}"},
-    {0x00e7, "\\c{c}"},
-    {0x00e8, "\\`e"},
-    {0x00e9, "\\'e"},
-    {0x00ea, "\\^e"},
-    {0x00eb, "\\\"e"},
-    {0x00ec, "\\`\\i{}"},
-    {0x00ed, "\\'\\i{}"},
-    {0x00ee, "\\^\\i{}"},
-    {0x00ef, "\\\"\\i{}"},
-    {0x00f1, "\\~n"},
-    {0x00f2, "\\`o"},
-    {0x00f3, "\\'o"},
-    {0x00f4, "\\^o"},
-    {0x00f5, "\\~o"},
-    {0x00f6, "\\\"o"},
-    {0x00f7, "$\\div$"},
-    {0x00f8, "\\o{}"},
-    {0x00f9, "\\`u"},
-    {0x00fa, "\\'u"},
-    {0x00fb, "\\^u"},
-    {0x00fc, "\\\"u"},
-    {0x00fd, "\\'y"},
-    {0x00ff, "\\\"y"},
-    {0x0100, "\\=A"},
-    {0x0101, "\\=a"},
-    {0x0102, "\\u{A}"},
-    {0x0103, "\\u{a}"},
-    {0x0106, "\\'C"},
-    {0x0107, "\\'c"},
-    {0x0108, "\\^C"},
-    {0x0109, "\\^c"},
-    {0x010a, "\\.C"},
-    {0x010b, "\\.c"},
-    {0x010c, "\\v{C}"},
-    {0x010d, "\\v{c}"},
-    {0x010e, "\\v{D}"},
-    {0x010f, "\\v{d}"},
-    {0x0112, "\\=E"},
-    {0x0113, "\\=e"},
-    {0x0114, "\\u{E}"},
-    {0x0115, "\\u{e}"},
-    {0x0116, "\\.E"},
-    {0x0117, "\\.e"},
-    {0x011a, "\\v{E}"},
-    {0x011b, "\\v{e}"},
-    {0x011c, "\\^G"},
-    {0x011d, "\\^g"},
-    {0x011e, "\\u{G}"},
-    {0x011f, "\\u{g}"},
-    {0x0120, "\\.G"},
-    {0x0121, "\\.g"},
-    {0x0122, "\\c{G}"},
-    {0x0123, "\\c{g}"},
-    {0x0124, "\\^H"},
-    {0x0125, "\\^h"},
-    {0x0128, "\\~I"},
-    {0x0129, "\\~\\i{}"},
-    {0x012a, "\\=I"},
-    {0x012b, "\\=\\i{}"},
-    {0x012c, "\\u{I}"},
-    {0x012d, "\\u{\\i}"},
-    {0x0130, "\\.I"},
-    {0x0131, "\\i{}"},
-    {0x0134, "\\^J"},
-    {0x0135, "\\^\\j{}"},
-    {0x0136, "\\c{K}"},
-    {0x0137, "\\c{k}"},
-    {0x0139, "\\'L"},
-    {0x013a, "\\'l"},
-    {0x013b, "\\c{L}"},
-    {0x013c, "\\c{l}"},
-    {0x013d, "\\v{L}"},
-    {0x013e, "\\v{l}"},
-    {0x0141, "\\L{}"},
-    {0x0142, "\\l{}"},
-    {0x0143, "\\'N"},
-    {0x0144, "\\'n"},
-    {0x0145, "\\c{N}"},
-    {0x0146, "\\c{n}"},
-    {0x0147, "\\v{N}"},
-    {0x0148, "\\v{n}"},
-    {0x014c, "\\=O"},
-    {0x014d, "\\=o"},
-    {0x014e, "\\u{O}"},
-    {0x014f, "\\u{o}"},
-    {0x0150, "\\H{O}"},
-    {0x0151, "\\H{o}"},
-    {0x0152, "\\OE{}"},
-    {0x0153, "\\oe{}"},
-    {0x0154, "\\'R"},
-    {0x0155, "\\'r"},
-    {0x0156, "\\c{R}"},
-    {0x0157, "\\c{r}"},
-    {0x0158, "\\v{R}"},
-    {0x0159, "\\v{r}"},
-    {0x015a, "\\'S"},
-    {0x015b, "\\'s"},
-    {0x015c, "\\^S"},
-    {0x015d, "\\^s"},
-    {0x015e, "\\c{S}"},
-    {0x015f, "\\c{s}"},
-    {0x0160, "\\v{S}"},
-    {0x0161, "\\v{s}"},
-    {0x0162, "\\c{T}"},
-    {0x0163, "\\c{t}"},
-    {0x0164, "\\v{T}"},
-    {0x0165, "\\v{t}"},
-    {0x0168, "\\~U"},
-    {0x0169, "\\~u"},
-    {0x016a, "\\=U"},
-    {0x016b, "\\=u"},
-    {0x016c, "\\u{U}"},
-    {0x016d, "\\u{u}"},
-    {0x016e, "\\r{U}"},
-    {0x016f, "\\r{u}"},
-    {0x0170, "\\H{U}"},
-    {0x0171, "\\H{u}"},
-    {0x0174, "\\^W"},
-    {0x0175, "\\^w"},
-    {0x0176, "\\^Y"},
-    {0x0177, "\\^y"},
-    {0x0178, "\\\"Y"},
-    {0x0179, "\\'Z"},
-    {0x017a, "\\'z"},
-    {0x017b, "\\.Z"},
-    {0x017c, "\\.z"},
-    {0x017d, "\\v{Z}"},
-    {0x017e, "\\v{z}"},
-    {0x2010, "-{}"},
-    {0x2011, "-{}"},
-    {0x2013, "--{}"},
-    {0x2014, "---{}"},
-    {0x2018, "`{}"},
-    {0x2019, "'{}"},
-    {0x201c, "``{}"},
-    {0x201d, "''{}"},
-    {0x2020, "\\dag{}"},
-    {0x2021, "\\ddag{}"},
-    {0x2022, "$\\bullet$"},
-    {0x2026, "\\sheetdots{}"},
-    {0x2032, "$'$"},
-    {0x2212, "$-$"},
-    {0x221e, "$\\infty$"},
-    {0x2654, "\\sheetfig{K}"},
-    {0x2655, "\\sheetfig{Q}"},
-    {0x2656, "\\sheetfig{R}"},
-    {0x2657, "\\sheetfig{B}"},
-    {0x2658, "\\sheetfig{N}"},
-    {0x2659, "\\sheetfig{p}"},
-    {0x265a, "\\sheetfig{K}"},
-    {0x265b, "\\sheetfig{Q}"},
-    {0x265c, "\\sheetfig{R}"},
-    {0x265d, "\\sheetfig{B}"},
-    {0x265e, "\\sheetfig{N}"},
-    {0x265f, "\\sheetfig{p}"},
-};
-static_assert(std::is_sorted(std::begin(unicode_forms), std::end(unicode_forms),
-                             [](const unicode_form& a, const unicode_form& b) { return a.code < b.code; }));
-
-constexpr std::string_view replacement = "\\sheetbad{}";
-
-std::string_view form_of(char32_t code) {
-    const auto* end = std::end(unicode_forms);
-    const auto* at = std::lower_bound(std::begin(unicode_forms), end, code,
-                                      [](const unicode_form& f, char32_t c) { return f.code < c; });
-    return at != end && at->code == code ? at->form : replacement;
-}
-
-// The UTF-8 sequence at `p` (before `end`), whose first byte is not ASCII:
-// its code point and length, or, for an invalid one, 0 and the length of
-// its maximal invalid subpart (at least 1).
-struct decoded {
-    char32_t code;
-    std::size_t length;
-};
-decoded decode_utf8(const unsigned char* p, const unsigned char* end) {
-    const unsigned char lead = *p;
-    int more;
-    unsigned char low = 0x80, high = 0xbf;  // the second byte's range
-    char32_t code;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        more = 1, code = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        more = 2, code = lead & 0x0f;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        more = 3, code = lead & 0x07;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return {0, 1};
-    }
-    std::size_t length = 1;
-    for (int i = 0; i < more; ++i, low = 0x80, high = 0xbf) {
-        if (p + length == end || p[length] < low || p[length] > high) return {0, length};
-        code = (code << 6) | (p[length] & 0x3f);
-        ++length;
-    }
-    return {code, length};
-}
-
-// A word may break after any character past this many.
-constexpr int unbroken_word = 20;
-
-}  // namespace
-
-void write_text(output_buffer& out, const unsigned char* text, std::size_t n) {
-    const unsigned char* p = text;
-    const unsigned char* const end = text + n;
-    int word = 0;  // characters since the last blank
-    while (p != end) {
-        const unsigned char c = *p;
-        if (is_text_blank(c)) {
-            while (p != end && is_text_blank(*p)) ++p;
-            out.put(' ');
-            word = 0;
-            continue;
-        }
-        if (++word > unbroken_word) out.write("\\sheetbreak{}");
-        if (c < 0x80) {
-            const std::string_view form = ascii_forms[c];
-            if (form.empty()) {
-                out.put(c);
-            } else {
-                out.write(form.data(), form.size());
-            }
-            ++p;
-            continue;
-        }
-        const decoded d = decode_utf8(p, end);
-        const std::string_view form = d.code == 0 ? replacement : form_of(d.code);
-        out.write(form.data(), form.size());
-        p += d.length;
-    }
-}
-
-namespace {
-
 // ---- Records ---------------------------------------------------------------
 
 // A board as the sheet shows it: by square, a8 first and h1 last, the
@@ -359,14 +28,14 @@ namespace {
 // square, which is how the style's \board takes a rank.
 using squares = std::array<unsigned char, 64>;
 
-squares squares_of(const pos2tex::board& b) {
+squares squares_of(const record::board& b) {
     squares s;
     s.fill('*');
-    for (int kind = pos2tex::king; kind <= pos2tex::pawn; ++kind) {
+    for (int kind = record::king; kind <= record::pawn; ++kind) {
         for (std::uint64_t left = b.kind[kind]; left != 0; left &= left - 1) {
             const int square = std::countr_zero(left);
             const bool black = (b.black >> square) & 1;
-            const auto letter = static_cast<unsigned char>(pos2tex::code_letters[kind]);
+            const auto letter = static_cast<unsigned char>(record::code_letters[kind]);
             s[square] = black ? letter : static_cast<unsigned char>(letter & ~0x20);
         }
     }
@@ -408,8 +77,8 @@ std::string_view past(std::string_view text, std::size_t n) {
 }
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_text_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && is_text_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && tex::is_text_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && tex::is_text_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     return text;
 }
 
@@ -476,10 +145,6 @@ side side_of(unsigned char side_char, const squares& board, const record::square
     if (side_char == white || side_char == black) return static_cast<side>(side_char);
     const int from = square_index(move[0], move[1]);
     return from >= 0 && board[from] >= 'a' && board[from] <= 'z' ? black : white;
-}
-
-void write(output_buffer& out, std::string_view text) {
-    write_text(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 // ---- Moves on the board -------------------------------------------------------
@@ -574,13 +239,13 @@ void write_san(output_buffer& out, std::string_view san, bool figurines) {
         if (c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N') {
             write_piece(out, static_cast<unsigned char>(c), figurines);
         } else {
-            write(out, std::string_view(&c, 1));
+            tex::write_text(out, std::string_view(&c, 1));
         }
     }
 }
 void write_game_move(output_buffer& out, std::string_view move, bool figurines) {
     const std::size_t blank = move.find(' ') + 1;
-    write(out, head(move, blank));
+    tex::write_text(out, head(move, blank));
     write_san(out, past(move, blank), figurines);
 }
 
@@ -593,7 +258,9 @@ void write_long_move(output_buffer& out, const record_view& r, bool with_ellipsi
     if (with_ellipsis && r.to_move == black) out.write("\\sheetblack{}");
     const board_move m = move_on(r.board, r.move);
     switch (m.kind) {
-        case move_kind::none: write_text(out, r.move.data(), r.move.size()); return;
+        case move_kind::none:
+            tex::write_text(out, std::string_view(reinterpret_cast<const char*>(r.move.data()), r.move.size()));
+            return;
         case move_kind::castles_short: out.write("O-{}O"); return;
         case move_kind::castles_long: out.write("O-{}O-{}O"); return;
         default: break;
@@ -671,7 +338,7 @@ public:
         }
         if (from_game && new_game) {
             out_.write("\\sheetgame{");
-            sheet::write(out_, game.game);
+            tex::write_text(out_, game.game);
             out_.write("}\n");
         }
         const board_move m = move_on(r.board, r.move);
@@ -749,7 +416,7 @@ private:
 
     void write_comment(const record_view& r) {
         if (r.comment.empty()) return;
-        sheet::write(out_, r.comment);
+        tex::write_text(out_, r.comment);
         if (r.comment_cut) out_.write("\\sheetdots{}");
         out_.write("\\sheetnewline{}");
     }
@@ -802,7 +469,7 @@ private:
         write_long_move(answers_, r, true, figurines());
         if (!r.comment.empty()) {
             answers_.write(" (");
-            sheet::write(answers_, r.comment);
+            tex::write_text(answers_, r.comment);
             if (r.comment_cut) answers_.write("\\sheetdots{}");
             answers_.put(')');
         }
@@ -831,13 +498,13 @@ enum class step { record, done, bad, failed };
 // one after them, which tells whether a cut there splits a character.
 using kept_rest = kept_text<comment_limit + 1>;
 
-// Reads one record, or the end of the input: the board through pos2tex's
+// Reads one record, or the end of the input: the board through the record's
 // decoder, which takes what pos2tex takes.
 step read_record(record_reader& in, squares& board, unsigned char& side_char, record::move_token& token,
                  kept_text<token_limit>& token_text, kept_rest& rest) {
-    pos2tex::board b;
-    pos2tex::clear(b);
-    pos2tex::field_decoder decoder{b};
+    record::board b;
+    record::clear(b);
+    record::field_decoder decoder{b};
     switch (in.read_board_field([&](unsigned char c) { return decoder.add(c); })) {
         case record::field_result::stopped: return step::bad;
         case record::field_result::end_of_input: return in.read_error() != 0 ? step::failed : step::done;

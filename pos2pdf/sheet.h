@@ -9,7 +9,8 @@
 // that makes it. With `puzzles`, each board is numbered and captioned with
 // the side to move instead, and the moves come after the last board.
 //
-// Nothing of a record ever becomes TeX: its text goes through write_text.
+// Nothing of a record ever becomes TeX: its text goes through
+// tex::write_text (tex/safe_text.h).
 #pragma once
 
 #include <cstddef>
@@ -53,18 +54,5 @@ inline constexpr std::size_t comment_limit = 1023;
 // The bytes of a move token that are kept: the squares and a promotion's
 // piece after them.
 inline constexpr std::size_t token_limit = 16;
-
-// Writes `n` bytes of text as TeX that prints each of them as itself:
-// every byte, or UTF-8 character, through one fixed table of safe forms.
-// Printable ASCII prints as the same character (those that the roman font
-// lacks or that TeX would join into a ligature in other forms); runs of
-// blanks are one space; a character of the table beyond ASCII (accented
-// Latin letters, dashes, quotes, chess figurines) as that character; any
-// other character, a control byte, and a byte that is not part of a valid
-// UTF-8 sequence (one for each maximal invalid subsequence) as the
-// replacement mark \sheetbad. A long word may break after any character
-// past its 20th. Nothing else is ever written: no byte of the text reaches
-// TeX as a command, a brace, a math shift or a parameter.
-void write_text(io::output_buffer& out, const unsigned char* text, std::size_t n);
 
 }  // namespace sheet

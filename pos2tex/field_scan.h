@@ -3,7 +3,7 @@
 // from '0' to '8', one of the letters KQRBNP in either case, or '/',
 // together describing 64 squares. Anything else (the letters S and O, NUL
 // squares, unknown characters, a wrong count) is declined, for the decoder
-// of board.h to read a character at a time and say what is wrong.
+// of record/board.h to read a character at a time and say what is wrong.
 //
 // The SSE2 and AVX2 code here is the only machine-specific code of pos2tex;
 // the AVX2 scan is chosen at run time, where the processor has it.
@@ -23,9 +23,19 @@
 #include <immintrin.h>
 #endif
 
-#include "pos2tex/board.h"
+#include "record/board.h"
 
 namespace pos2tex {
+
+// The form a field is decoded into, and its codes: the record's (board.h).
+using record::board;
+using record::clear;
+using record::code_letters;
+using record::entry;
+using record::entry_of;
+using record::field_decoder;
+using record::piece_letters;
+using enum record::list_kind;
 
 // An entry's letter is the uppercase of the code, which differs from the
 // lowercase in the case bit (0x20) alone, but a pawn's is a blank.

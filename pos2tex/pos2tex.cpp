@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "pos2tex/board.h"
 #include "pos2tex/field_scan.h"
+#include "record/board.h"
 #include "record/filter.h"
 #include "record/record_reader.h"
 
@@ -14,7 +14,11 @@ namespace pos2tex {
 namespace {
 
 using io::output_buffer;
+using record::pieces_of;
 using record::record_reader;
+using record::side;
+using record::slots_of;
+using enum record::side;
 
 enum class decode_result { decoded, end_of_input, unknown_character, wrong_square_count };
 

@@ -1,6 +1,6 @@
-// pos2pdf-sheet's loop: the text of comments as TeX, the captions of each
-// kind of record, the side to move, puzzles with their answers, and the
-// ends of a run (a bad record, a failed read or write).
+// pos2pdf-sheet's loop: the captions of each kind of record, the side to
+// move, puzzles with their answers, and the ends of a run (a bad record, a
+// failed read or write).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "pos2pdf/sheet.h"
 #include "tests/support/run_filter.h"
+#include "tex/safe_text.h"
 
 namespace {
 
@@ -16,11 +17,12 @@ using testing_support::read_chunked;
 using testing_support::string_output;
 using testing_support::write_string;
 
+// The safe form of a text, as a caption shows it.
 std::string text_of(std::string_view text) {
     string_output out;
     {
         io::output_buffer buffer({write_string, &out});
-        sheet::write_text(buffer, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        tex::write_text(buffer, text);
         buffer.flush();
     }
     return out.bytes;
@@ -55,39 +57,6 @@ std::string diagram(char side, std::string_view glyphs, std::string_view marks, 
                     char view = 'w') {
     return "\\sheetdiagram{" + std::string(1, side) + "}{" + std::string(1, view) + "}{" + std::string(glyphs) + "}{" +
            std::string(marks) + "}{" + std::string(caption) + "}\n";
-}
-
-TEST(SheetText, EveryByteAsItself) {
-    const struct {
-        std::string_view text, tex;
-    } cases[] = {
-        {"plain words, 1.e4 (!) [x] *+=/;:@", "plain words, 1.e4 (!{}) [x] *+=/;:@"},
-        {"\\input{/etc/passwd}", "\\sheetascii{92}input\\sheetascii{123}/etc/passwd\\sheetascii{125}"},
-        {"$x^2$ 100% #1 ~_&",
-         "\\char36{}x\\sheetascii{94}2\\char36{} 100\\char37{} \\char35{}1 "
-         "\\sheetascii{126}\\sheetascii{95}\\char38{}"},
-        {"'\"`<>|",
-         "\\sheetascii{13}\\sheetascii{34}\\sheetascii{18}\\sheetascii{60}\\sheetascii{62}\\sheetascii{124}"},
-        {"-- !` ?`", "-{}-{} !{}\\sheetascii{18} ?{}\\sheetascii{18}"},
-        {"a \t\r b", "a b"},
-        {std::string_view("\0\x01\x7f", 3), "\\sheetbad{}\\sheetbad{}\\sheetbad{}"},
-        // UTF-8: the table's characters, one the fonts lack, and invalid
-        // sequences, one mark for each maximal invalid subsequence.
-        {"caf\xc3\xa9 \xc5\x81\xc3\xb3"
-         "d\xc5\xba",
-         "caf\\'e \\L{}\\'od\\'z"},
-        {"\xe2\x80\x93\xe2\x80\x9c\xe2\x80\x9d\xe2\x99\x94", "--{}``{}''{}\\sheetfig{K}"},
-        {"\xe2\x82\xac", "\\sheetbad{}"},
-        {"\xe9t\xe9", "\\sheetbad{}t\\sheetbad{}"},
-        {"\xe2\x82x", "\\sheetbad{}x"},
-        {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80",
-         "\\sheetbad{}\\sheetbad{} \\sheetbad{}\\sheetbad{}\\sheetbad{} "
-         "\\sheetbad{}\\sheetbad{}\\sheetbad{}\\sheetbad{}"},
-        {"\xf0\x9f\x98", "\\sheetbad{}"},
-        // A word may break after any character past its 20th.
-        {"abcdefghijklmnopqrstuvw x", "abcdefghijklmnopqrst\\sheetbreak{}u\\sheetbreak{}v\\sheetbreak{}w x"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(text_of(c.text), c.tex) << c.text;
 }
 
 TEST(SheetCaptions, GameMovesAndHeadings) {

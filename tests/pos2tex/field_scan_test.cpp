@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "bench/positions.h"
-#include "pos2tex/board.h"
 #include "pos2tex/field_scan.h"
+#include "record/board.h"
 
 namespace {
 
-using pos2tex::board;
+using record::board;
 
 // A side's list as the writer would take it from a board: kinds in order,
 // each in slot order.
-std::string list_of(const board& b, pos2tex::side of) {
+std::string list_of(const board& b, record::side of) {
     std::string list;
-    const std::uint64_t mine = pos2tex::slots_of(b, of);
-    for (int kind = pos2tex::king; kind <= pos2tex::pawn; ++kind) {
+    const std::uint64_t mine = record::slots_of(b, of);
+    for (int kind = record::king; kind <= record::pawn; ++kind) {
         for (std::uint64_t left = b.kind[kind] & mine; left != 0; left &= left - 1) {
-            const pos2tex::entry& e = b.entries[std::countr_zero(left)];
+            const record::entry& e = b.entries[std::countr_zero(left)];
             list.append(e.begin(), e.end());
         }
     }
@@ -39,13 +39,13 @@ struct decoded {
 
 decoded by_decoder(const std::string& field) {
     board b;
-    pos2tex::clear(b);
-    pos2tex::field_decoder decoder{b};
+    record::clear(b);
+    record::field_decoder decoder{b};
     for (unsigned char c : field) {
         if (!decoder.add(c)) return {false, "", ""};
     }
     if (!decoder.describes_64_squares() || b.nul_squares != 0) return {false, "", ""};
-    return {true, list_of(b, pos2tex::white), list_of(b, pos2tex::black)};
+    return {true, list_of(b, record::white), list_of(b, record::black)};
 }
 
 using scan_function = bool (*)(const unsigned char*, std::size_t, board&);
@@ -55,9 +55,9 @@ decoded by_scan(scan_function scan, const std::string& field) {
     bytes.fill('/');  // what follows the field does not count
     std::copy(field.begin(), field.end(), bytes.begin());
     board b;
-    pos2tex::clear(b);
+    record::clear(b);
     if (!scan(bytes.data(), field.size(), b)) return {false, "", ""};
-    return {true, list_of(b, pos2tex::white), list_of(b, pos2tex::black)};
+    return {true, list_of(b, record::white), list_of(b, record::black)};
 }
 
 // The field of a generated record (its characters before the eighth '/',

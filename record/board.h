@@ -1,11 +1,12 @@
-// pos2tex's one form of a board, and the codes of a board field decoded one
-// character at a time into it.
+// A record's board field decoded: the one form of a board that pos2tex's
+// list writer takes and that pos2pdf-sheet reads its boards from, and the
+// codes of a board field decoded one character at a time into it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace pos2tex {
+namespace record {
 
 // A piece's kind in the order of a side's list in a diagram, kings first and
 // pawns last: the index of board::kind and of the letter tables below.
@@ -127,4 +128,4 @@ struct field_decoder {
     bool describes_64_squares() const { return count == 64; }
 };
 
-}  // namespace pos2tex
+}  // namespace record

@@ -1,0 +1,41 @@
+// Text from outside (a record's comment, a PGN tag, a caption) written as
+// TeX that prints it and nothing else: the one table of safe forms that
+// every program writing LaTeX puts such text through.
+//
+// The forms use five macros that the document must define; pos2pdf's
+// sheet.sty is where they are defined today, and a program whose document
+// does not load it defines them itself, as sheet.sty does:
+//   \sheetbad          the replacement mark (a boxed question mark)
+//   \sheetascii{CODE}  the typewriter font's character CODE, for the ASCII
+//                      characters the roman font lacks or draws otherwise
+//   \sheetbreak        a place where a long word may break
+//   \sheetdots         an ellipsis
+//   \sheetfig{LETTER}  a figurine: K Q R B N, or p for a pawn
+// The names are the sheet's because its documents have used them since
+// before this room: the bytes of its output stay the same.
+#pragma once
+
+#include <string_view>
+
+#include "io/byte_io.h"
+
+namespace tex {
+
+// The blanks of a text: each run of them is written as one space.
+constexpr bool is_text_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Writes `text` as TeX that prints each of its bytes as itself: every byte,
+// or UTF-8 character, through one fixed table of safe forms. Printable
+// ASCII prints as the same character (those that the roman font lacks or
+// that TeX would join into a ligature in other forms); runs of blanks are
+// one space; a character of the table beyond ASCII (accented Latin
+// letters, dashes, quotes, chess figurines) as that character; any other
+// character, a control byte, and a byte that is not part of a valid UTF-8
+// sequence (one for each maximal invalid subsequence) as the replacement
+// mark \sheetbad. A long word may break after any character past its 20th.
+// Nothing else is ever written: no byte of the text reaches TeX as a
+// command, a brace, a math shift or a parameter. The text may be any bytes
+// (NUL included) and of any length; nothing is kept between calls.
+void write_text(io::output_buffer& out, std::string_view text);
+
+}  // namespace tex
