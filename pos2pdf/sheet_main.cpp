@@ -1,7 +1,7 @@
 // pos2pdf-sheet: the document step of pos2pdf, run by it (see sheet.h).
 //
 //   pos2pdf-sheet [--columns=N] [--paper=a4|letter] [--no-coordinates]
-//                 [--puzzles --answers=FILE]
+//                 [--after] [--flip[=mover]] [--letters] [--puzzles --answers=FILE]
 //
 // Reads records on standard input, writes the document on standard output
 // and, with --puzzles, the answers to FILE. Exit status: sheet.h's, and 2
@@ -46,6 +46,14 @@ int main(int argc, char** argv) {
             opts.size = sheet::paper::letter;
         } else if (arg == "--no-coordinates") {
             opts.coordinates = false;
+        } else if (arg == "--after") {
+            opts.after = true;
+        } else if (arg == "--flip") {
+            opts.bottom = sheet::view::black;
+        } else if (arg == "--flip=mover") {
+            opts.bottom = sheet::view::mover;
+        } else if (arg == "--letters") {
+            opts.letters = true;
         } else if (arg == "--puzzles") {
             opts.puzzles = true;
         } else if (arg.starts_with("--answers=") && arg.size() > 10) {
