@@ -4,6 +4,7 @@
 // rule of movement is built on.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "chess/bits.h"
@@ -17,6 +18,8 @@ constexpr int square_at(int file, int rank) { return rank * 8 + file; }
 
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xffULL << 56;
+constexpr bitboard file_a = 0x0101010101010101ULL;
+constexpr bitboard file_h = file_a << 7;
 
 // The eight directions: the first four raise the square number, the last
 // four (each the opposite of the one four before it) lower it.
@@ -171,6 +174,11 @@ inline bool attacked(const position& pos, int sq, bitboard occupied, color by) {
     return false;
 }
 
-inline int king_square(const position& pos, color c) { return lowest_square(pos.by_color[c] & pos.by_kind[king]); }
+// The square of the king of `c`, who has one in every position.
+inline int king_square(const position& pos, color c) {
+    const bitboard k = pos.by_color[c] & pos.by_kind[king];
+    assert(k != 0 && !more_than_one(k));
+    return lowest_square(k);
+}
 
 }  // namespace chess::board

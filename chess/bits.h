@@ -3,22 +3,35 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 
 #include "chess/chess.h"
 
 namespace chess::board {
 
 // The set of the one square `sq`.
-constexpr bitboard bit(int sq) { return bitboard{1} << sq; }
+constexpr bitboard bit(int sq) {
+    assert(sq >= 0 && sq < 64);
+    return bitboard{1} << sq;
+}
 
 // The lowest square of a set that is not empty (a1 = 0 first).
-constexpr int lowest_square(bitboard b) { return std::countr_zero(b); }
+constexpr int lowest_square(bitboard b) {
+    assert(b != 0);
+    return std::countr_zero(b);
+}
 
 // The highest square of a set that is not empty.
-constexpr int highest_square(bitboard b) { return 63 - std::countl_zero(b); }
+constexpr int highest_square(bitboard b) {
+    assert(b != 0);
+    return 63 - std::countl_zero(b);
+}
 
 // Removes the lowest square from a set that is not empty.
-constexpr void drop_lowest(bitboard& b) { b &= b - 1; }
+constexpr void drop_lowest(bitboard& b) {
+    assert(b != 0);
+    b &= b - 1;
+}
 
 // Removes the lowest square from a set that is not empty and returns it:
 // the step of every walk over a set, `for (b = ...; b;) use(pop_lowest(b));`.
@@ -27,7 +40,7 @@ constexpr void drop_lowest(bitboard& b) { b &= b - 1; }
 // return ...;`: the set is cleared only when the walk goes on, which keeps
 // such a loop (attacked's, gives_check's) an instruction or two shorter.
 constexpr int pop_lowest(bitboard& b) {
-    const int sq = std::countr_zero(b);
+    const int sq = lowest_square(b);
     drop_lowest(b);
     return sq;
 }

@@ -10,6 +10,7 @@
 // and is no such position.)
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,7 @@ inline constexpr auto square_names = [] {
 
 // Writes the name of square `sq` at `out` and returns the byte after it.
 inline char* put_square_name(char* out, square sq) {
+    assert(sq < 64);
     std::memcpy(out, square_names.of[sq], 2);
     return out + 2;
 }
@@ -59,7 +61,9 @@ inline char* put_square_name(char* out, square sq) {
 // A move of the side to move. `kind` is the moving piece, `captured` the kind
 // taken (pawn for en passant, no_kind for none), `promotion` the new kind or
 // no_kind. Castling is the king's move of two files (e1g1, e1c1, e8g8, e8c8).
-struct move {
+// A move takes eight bytes, its seven fields and one unused, so that the
+// generator puts each one down as one word.
+struct alignas(8) move {
     square from = 0;
     square to = 0;
     piece_kind kind = no_kind;

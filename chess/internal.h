@@ -107,6 +107,16 @@ bool en_passant_allowed(const position& pos, int from, int to);
 // square rather than returning it so that make_move ends in a jump to it.)
 void set_en_passant_square(position& pos, int passed);
 
+// Whether `m` has the form of a move of the side to move in `pos`, as the
+// generator makes them: both squares on the board, the piece of its kind of
+// the side to move on its from-square, nothing of that side's on its
+// to-square, what it takes what stands there (a pawn behind it for en
+// passant), a promotion to a knight, bishop, rook or queen exactly when a
+// pawn reaches the last rank, en passant only by a pawn, castling only by
+// the king. What the code that takes a move asserts of it (it is no test of
+// legality).
+bool well_formed(const position& pos, const move& m);
+
 // The kinds of piece asked for, as a set of bits.
 constexpr unsigned kind_bit(piece_kind k) { return 1u << k; }
 constexpr unsigned all_kinds = 0x7e;

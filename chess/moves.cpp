@@ -3,8 +3,8 @@
 // checker and the squares between it and the king) and, for a pinned piece,
 // along its pin line; castling and en passant by their own tests.
 #include <bit>
+#include <cassert>
 #include <cstddef>
-#include <cstring>
 
 #include "chess/attacks.h"
 #include "chess/bits.h"
@@ -23,47 +23,53 @@ namespace {
 
 constexpr piece_kind promotion_order[4] = {queen, rook, bishop, knight};
 
-// Writes moves into a move_list's array. Each move is put down as one
-// 8-byte store of its seven fields (from, to, kind, captured, promotion,
-// en_passant, castling, in the order of the struct, on a little-endian
-// machine; field by field elsewhere), the eighth byte landing on the next
-// slot, which a later move overwrites or nobody reads; the array has room
-// for it, since no position has max_moves - 1 moves.
-static_assert(sizeof(move) == 7 && offsetof(move, castling) == 6);
+// A move's fields packed into a word whose bytes are the move's own, so
+// that std::bit_cast turns the one into the other: each field shifted to
+// the place of its byte, in either byte order. The generator tells what
+// several moves share (the square, the kind, what stands there) once, adds
+// in what differs, and puts each move down as one store.
+using packed_move = std::uint64_t;
+static_assert(sizeof(move) == sizeof(packed_move));
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+
+constexpr packed_move packed_field(std::size_t offset, unsigned value) {
+    assert(value <= 0xff);
+    const std::size_t byte = std::endian::native == std::endian::little ? offset : sizeof(move) - 1 - offset;
+    return packed_move{value} << (8 * byte);
+}
+constexpr packed_move packed_from(int from) { return packed_field(offsetof(move, from), static_cast<unsigned>(from)); }
+constexpr packed_move packed(int from, int to, piece_kind kind, piece_kind captured) {
+    return packed_from(from) | packed_field(offsetof(move, to), static_cast<unsigned>(to)) |
+           packed_field(offsetof(move, kind), kind) | packed_field(offsetof(move, captured), captured);
+}
+constexpr packed_move packed_promotion(piece_kind promotion) {
+    return packed_field(offsetof(move, promotion), promotion);
+}
+constexpr packed_move packed_en_passant = packed_field(offsetof(move, en_passant), 1);
+constexpr packed_move packed_castling = packed_field(offsetof(move, castling), 1);
+
+// Writes moves into a move_list's array (one of max_moves).
 struct emitter {
     const position& pos;
     move* out;
     int count = 0;
 
-    static std::uint64_t fields(int from, int to, piece_kind kind, piece_kind captured) {
-        return static_cast<std::uint64_t>(from) | static_cast<std::uint64_t>(to) << 8 |
-               static_cast<std::uint64_t>(kind) << 16 | static_cast<std::uint64_t>(captured) << 24;
-    }
-    void put(std::uint64_t value) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(reinterpret_cast<unsigned char*>(out) + sizeof(move) * static_cast<unsigned>(count), &value, 8);
-        } else {
-            move& m = out[count];
-            m.from = static_cast<square>(value);
-            m.to = static_cast<square>(value >> 8);
-            m.kind = static_cast<piece_kind>((value >> 16) & 0xff);
-            m.captured = static_cast<piece_kind>((value >> 24) & 0xff);
-            m.promotion = static_cast<piece_kind>((value >> 32) & 0xff);
-            m.en_passant = (value >> 40) & 1;
-            m.castling = (value >> 48) & 1;
-        }
+    void put(packed_move value) {
+        assert(count < move_list::max_moves);
+        out[count] = std::bit_cast<move>(value);
+        assert(board::well_formed(pos, out[count]));
         ++count;
     }
-    void add(int from, int to, piece_kind kind) { put(fields(from, to, kind, pos.kind_at[to])); }
+    void add(int from, int to, piece_kind kind) { put(packed(from, to, kind, pos.kind_at[to])); }
     void add_all(int from, bitboard targets, piece_kind kind) {
         while (targets) add(from, pop_lowest(targets), kind);
     }
     // A pawn's move to the last rank as its four promotions.
-    void add_promotions(std::uint64_t plain) {
-        for (piece_kind p : promotion_order) put(plain | static_cast<std::uint64_t>(p) << 32);
+    void add_promotions(packed_move plain) {
+        for (piece_kind p : promotion_order) put(plain | packed_promotion(p));
     }
     void add_pawn(int from, int to) {
-        const std::uint64_t plain = fields(from, to, pawn, pos.kind_at[to]);
+        const packed_move plain = packed(from, to, pawn, pos.kind_at[to]);
         if (bit(to) & (board::rank_1 | board::rank_8)) {
             add_promotions(plain);
         } else {
@@ -74,15 +80,15 @@ struct emitter {
     void add_pawns(bitboard targets, int distance) {
         for (bitboard t = targets & ~(board::rank_1 | board::rank_8); t;) {
             const int to = pop_lowest(t);
-            put(fields(to - distance, to, pawn, pos.kind_at[to]));
+            put(packed(to - distance, to, pawn, pos.kind_at[to]));
         }
         for (bitboard t = targets & (board::rank_1 | board::rank_8); t;) {
             const int to = pop_lowest(t);
             add_pawn(to - distance, to);
         }
     }
-    void add_en_passant(int from, int to) { put(fields(from, to, pawn, pawn) | std::uint64_t{1} << 40); }
-    void add_castling(int from, int to) { put(fields(from, to, king, no_kind) | std::uint64_t{1} << 48); }
+    void add_en_passant(int from, int to) { put(packed(from, to, pawn, pawn) | packed_en_passant); }
+    void add_castling(int from, int to) { put(packed(from, to, king, no_kind) | packed_castling); }
 };
 
 // Counts the moves an emitter would write.
@@ -93,8 +99,11 @@ struct counter {
     void add(int, int, piece_kind) { ++count; }
     void add_all(int, bitboard targets, piece_kind) { count += bits(targets); }
     void add_pawn(int, int to) { count += (bit(to) & (board::rank_1 | board::rank_8)) ? 4 : 1; }
+    // Each target once, and three more for a promotion's other kinds (rare:
+    // counted only when there is one).
     void add_pawns(bitboard targets, int) {
-        count += bits(targets & ~(board::rank_1 | board::rank_8)) + 4 * bits(targets & (board::rank_1 | board::rank_8));
+        count += bits(targets);
+        if (const bitboard promoting = targets & (board::rank_1 | board::rank_8)) count += 3 * bits(promoting);
     }
     void add_en_passant(int, int) { ++count; }
     void add_castling(int, int) { ++count; }
@@ -120,6 +129,18 @@ void add_castling(const position& pos, sink& e, bitboard occupied, bitboard to_m
 }  // namespace
 
 namespace board {
+
+bool well_formed(const position& pos, const move& m) {
+    const bitboard own = pos.by_color[pos.side];
+    if (m.from >= 64 || m.to >= 64 || m.from == m.to) return false;
+    if (!(own & bit(m.from)) || pos.kind_at[m.from] != m.kind || (own & bit(m.to))) return false;
+    if (m.captured != (m.en_passant ? pawn : pos.kind_at[m.to])) return false;
+    const bool to_last_rank = m.kind == pawn && (bit(m.to) & (rank_1 | rank_8));
+    if ((m.promotion != no_kind) != to_last_rank || (to_last_rank && (m.promotion < knight || m.promotion > queen))) {
+        return false;
+    }
+    return (!m.en_passant || m.kind == pawn) && (!m.castling || m.kind == king);
+}
 
 bool en_passant_allowed(const position& pos, int from, int to) {
     const color us = pos.side;
@@ -158,20 +179,22 @@ struct king_guard {
     bitboard pinned;
     bitboard answers;
 
-    // The squares of `moves` left to a piece on `from` (not the king), when
-    // there is no double check.
-    bitboard allowed(int from, bitboard moves) const {
-        moves &= answers;
+    // The pin rule: the squares of `moves` left to a piece on `from` (not
+    // the king) by its pin, those on the line through it and the king when
+    // it is pinned, all of them otherwise. (A pinned knight keeps none, so
+    // the generators leave pinned knights out before asking.)
+    bitboard within_pin(int from, bitboard moves) const {
         if (pinned & bit(from)) moves &= tables.line[king][from];
         return moves;
     }
-    // The same seen from the square of `to_bit`: the pieces of `from` (not
-    // the king) whose move there allowed() leaves.
+    // The pieces of `from` (not the king) that may move to the square of
+    // `to_bit`, when there is no double check: the square answers the check
+    // if there is one, and each pinned piece keeps to its pin.
     bitboard allowed_to(bitboard from, bitboard to_bit) const {
         if (!(answers & to_bit)) return 0;
         for (bitboard p = from & pinned; p;) {
             const int sq = pop_lowest(p);
-            if (!allowed(sq, to_bit)) from ^= bit(sq);
+            if (!within_pin(sq, to_bit)) from ^= bit(sq);
         }
         return from;
     }
@@ -228,6 +251,52 @@ void add_en_passant(const position& pos, sink& e, bitboard to_mask) {
     }
 }
 
+// The set `b` moved by `d` squares, up the board for a positive `d`.
+template <int d>
+constexpr bitboard shifted(bitboard b) {
+    if constexpr (d > 0) {
+        return b << d;
+    } else {
+        return b >> -d;
+    }
+}
+
+// The pawn moves of the side `Us` (the side to move) to the squares of
+// `target`, with the other side's pieces on `other` and the board occupied
+// as `occupied`: written once for both sides as seen from `Us`, `up` the
+// step towards the other side, the captures a step up and a file towards
+// the a-file or the h-file.
+template <color Us, class sink>
+inline __attribute__((always_inline)) void add_pawn_moves(const position& pos, sink& e, const king_guard& guard,
+                                                          bitboard target, bitboard other, bitboard occupied) {
+    constexpr int up = Us == white ? 8 : -8;
+    constexpr int up_west = up - 1, up_east = up + 1;
+    constexpr bitboard third_rank = Us == white ? rank_1 << 16 : rank_8 >> 16;
+    constexpr int second_rank = Us == white ? 1 : 6;
+    const bitboard pawns = pos.by_color[Us] & pos.by_kind[pawn];
+
+    // Pawns not pinned, all at once: the steps of one and two squares and
+    // the captures to either side, each set with its distance.
+    const bitboard free = pawns & ~guard.pinned;
+    const bitboard one = shifted<up>(free) & ~occupied;
+    e.add_pawns(one & target, up);
+    e.add_pawns(shifted<up>(one & third_rank) & ~occupied & target, 2 * up);
+    e.add_pawns(shifted<up_west>(free & ~file_a) & other & target, up_west);
+    e.add_pawns(shifted<up_east>(free & ~file_h) & other & target, up_east);
+
+    // Pinned pawns one by one, along their pin lines.
+    for (bitboard b = pawns & guard.pinned; b;) {
+        const int from = pop_lowest(b);
+        bitboard moves = tables.pawn[Us][from] & other;
+        const int ahead = from + up;
+        if (!(occupied & bit(ahead))) {
+            moves |= bit(ahead);
+            if (rank_of(from) == second_rank && !(occupied & bit(ahead + up))) moves |= bit(ahead + up);
+        }
+        for (bitboard t = guard.within_pin(from, moves & target); t;) e.add_pawn(from, pop_lowest(t));
+    }
+}
+
 // The generator itself, over a sink that either writes the moves (emitter)
 // or only counts them (counter): the same moves either way.
 template <class sink>
@@ -255,11 +324,8 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
         add_castling(pos, e, occupied, to_mask);
     }
 
-    auto allowed = [&](int from, bitboard moves) {
-        moves &= target;
-        if (pinned & bit(from)) moves &= tables.line[k][from];
-        return moves;
-    };
+    // The squares of `moves` left to a piece on `from` (not the king).
+    auto allowed = [&](int from, bitboard moves) { return guard.within_pin(from, moves & target); };
 
     if (kinds & kind_bit(knight)) {
         for (bitboard b = own & pos.by_kind[knight] & ~pinned; b;) {
@@ -287,37 +353,10 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
     }
     if (!(kinds & kind_bit(pawn))) return;
 
-    // Pawns not pinned, all at once: the steps of one and two squares and
-    // the captures to either side, each set with its distance.
-    const bitboard pawns = own & pos.by_kind[pawn];
-    const bitboard free = pawns & ~pinned;
-    const bitboard empty = ~occupied;
-    constexpr bitboard file_a = 0x0101010101010101ULL, file_h = file_a << 7;
     if (us == white) {
-        const bitboard one = (free << 8) & empty;
-        e.add_pawns(one & target, 8);
-        e.add_pawns(((one & (rank_1 << 16)) << 8) & empty & target, 16);
-        e.add_pawns(((free & ~file_a) << 7) & other & target, 7);
-        e.add_pawns(((free & ~file_h) << 9) & other & target, 9);
+        add_pawn_moves<white>(pos, e, guard, target, other, occupied);
     } else {
-        const bitboard one = (free >> 8) & empty;
-        e.add_pawns(one & target, -8);
-        e.add_pawns(((one & (rank_8 >> 16)) >> 8) & empty & target, -16);
-        e.add_pawns(((free & ~file_a) >> 9) & other & target, -9);
-        e.add_pawns(((free & ~file_h) >> 7) & other & target, -7);
-    }
-    // Pinned pawns one by one, along their pin lines.
-    const int forward = us == white ? 8 : -8;
-    const int start_rank = us == white ? 1 : 6;
-    for (bitboard b = pawns & pinned; b;) {
-        const int from = pop_lowest(b);
-        bitboard moves = tables.pawn[us][from] & other;
-        const int one = from + forward;
-        if (!(occupied & bit(one))) {
-            moves |= bit(one);
-            if (rank_of(from) == start_rank && !(occupied & bit(one + forward))) moves |= bit(one + forward);
-        }
-        for (bitboard t = allowed(from, moves); t;) e.add_pawn(from, pop_lowest(t));
+        add_pawn_moves<black>(pos, e, guard, target, other, occupied);
     }
     add_en_passant(pos, e, to_mask);
 }
@@ -329,11 +368,13 @@ inline void add_castling_apart(const position& pos, emitter& e, bitboard occupie
     emitter rest{pos, e.out + e.count};
     add_castling(pos, rest, occupied, to_mask);
     e.count += rest.count;
+    assert(e.count <= move_list::max_moves);
 }
 inline void add_en_passant_apart(const position& pos, emitter& e, bitboard to_mask) {
     emitter rest{pos, e.out + e.count};
     add_en_passant(pos, rest, to_mask);
     e.count += rest.count;
+    assert(e.count <= move_list::max_moves);
 }
 
 // The same moves when they all go to one square `to` and are of one kind:
@@ -381,14 +422,14 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
     if (kind == knight) from &= ~guard.pinned;
     // Every move but its from-square told once (what it takes, whether it
     // promotes), each from-square then added in.
-    const std::uint64_t to_square = emitter::fields(0, to, kind, pos.kind_at[to]);
+    const packed_move to_square = packed(0, to, kind, pos.kind_at[to]);
     const bool promotes = kind == pawn && (to_bit & (rank_1 | rank_8));
     for (from = guard.allowed_to(from, to_bit); from;) {
         const int sq = pop_lowest(from);
         if (promotes) {
-            e.add_promotions(to_square | static_cast<std::uint64_t>(sq));
+            e.add_promotions(to_square | packed_from(sq));
         } else {
-            e.put(to_square | static_cast<std::uint64_t>(sq));
+            e.put(to_square | packed_from(sq));
         }
     }
     if (kind == pawn && to == pos.en_passant) add_en_passant_apart(pos, e, to_bit);
@@ -397,12 +438,14 @@ inline __attribute__((always_inline)) void generate_to(const position& pos, sink
 }  // namespace
 
 int generate_moves_to(const position& pos, move* out, int to, piece_kind kind) {
+    assert(to >= 0 && to < 64 && kind >= pawn && kind <= king);
     emitter e{pos, out};
     generate_to(pos, e, to, kind);
     return e.count;
 }
 
 int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned kinds) {
+    assert((kinds & ~all_kinds) == 0);
     if (to_mask && !more_than_one(to_mask) && kinds && !more_than_one(kinds)) {
         return generate_moves_to(pos, out, lowest_square(to_mask), static_cast<piece_kind>(std::countr_zero(kinds)));
     }
@@ -414,6 +457,7 @@ int generate_moves(const position& pos, move* out, bitboard to_mask, unsigned ki
 int count_moves(const position& pos) {
     counter c;
     generate(pos, c, ~bitboard{0}, all_kinds);
+    assert(c.count < move_list::max_moves);
     return c.count;
 }
 
@@ -462,6 +506,7 @@ __attribute__((noinline)) bool special_move_gives_check(const position& pos, con
 }  // namespace
 
 bool gives_check(const position& pos, const move& m) {
+    assert(well_formed(pos, m));
     const int k = king_square(pos, static_cast<color>(pos.side ^ 1));
     if (m.castling || m.en_passant) return special_move_gives_check(pos, m, k);
     // Directly, by the piece moved, when the king is within its reach; or

@@ -1,5 +1,6 @@
 // Positions: the starting position, FEN records read and mended, the
 // placement written, and a move made.
+#include <cassert>
 #include <cstring>
 
 #include "chess/attacks.h"
@@ -163,6 +164,7 @@ const char* fen_result_text(fen_result result) {
 }
 
 void make_move(position& pos, const move& m) {
+    assert(board::well_formed(pos, m));
     const color us = pos.side;
     const color them = static_cast<color>(us ^ 1);
     if (m.captured != no_kind) {

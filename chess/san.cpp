@@ -1,5 +1,7 @@
 // Standard algebraic notation: a move read as the one legal move it names,
 // and a legal move written canonically.
+#include <cassert>
+
 #include "chess/attacks.h"
 #include "chess/bits.h"
 #include "chess/chess.h"
@@ -209,6 +211,7 @@ char* write_check_sign(const position& pos, const move& m, char* p) {
 }  // namespace
 
 san_result read_san(const position&, const move_list& legal, std::string_view text, move& out) {
+    assert(legal.count >= 0 && legal.count <= move_list::max_moves);
     move_pattern p;
     if (!read_pattern(text, p)) return san_unreadable;
     return find_named(p, legal.moves, legal.count, out);
@@ -248,11 +251,13 @@ san_result read_san(const position& pos, std::string_view text, move& out, move_
 }
 
 std::size_t write_san(const position& pos, const move_list& legal, const move& m, char* out) {
+    assert(board::well_formed(pos, m) && legal.count >= 0 && legal.count <= move_list::max_moves);
     char* p = write_move_letters(m, legal.moves, legal.count, out);
     return static_cast<std::size_t>(write_check_sign(pos, m, p) - out);
 }
 
 std::size_t write_san(const position& pos, const move& m, char* out) {
+    assert(board::well_formed(pos, m));
     // Another piece of the kind that may move to the square must at least
     // attack it; when none does, there is nothing to tell the move from.
     move_list rivals;

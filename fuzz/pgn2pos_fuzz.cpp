@@ -4,7 +4,8 @@
 // of the right shape, status 0 or 1. The same bytes in pieces of any size
 // give the same result; --first gives the first record of each game; a
 // read or a write made to fail part way ends with status 2, its one line,
-// and a prefix of the output.
+// and a prefix of the output. The input with every CR LF pair and lone CR
+// made an LF gives the same result: a line end is one, whatever its bytes.
 //
 // The first byte of a fuzz input is not data: it chooses the size of the
 // pieces the input is handed over in, and where a read or a write fails.
@@ -55,6 +56,20 @@ std::string first_of_each_game(std::string_view records) {
     return kept;
 }
 
+// `input` with every CR LF pair and every lone CR made one LF.
+std::string with_line_feeds(std::string_view input) {
+    std::string s;
+    s.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input[i] != '\r') {
+            s += input[i];
+        } else if (i + 1 == input.size() || input[i + 1] != '\n') {
+            s += '\n';
+        }
+    }
+    return s;
+}
+
 // What a run that failed with the line `told` must look like beside the run
 // `r` over the whole input: status 2, a prefix of the output, the lines on
 // standard error a prefix of r's, then `told`.
@@ -78,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string what = pgn2pos_check::check_records(r.out); !what.empty()) fail("records:", r, what);
     if (std::string what = pgn2pos_check::check_diagnostics(r.err, r.status); !what.empty()) {
         fail("standard error:", r, what);
+    }
+    if (input.find('\r') != std::string_view::npos) {
+        check(run_filter(all_moves, chunked_input{with_line_feeds(input), piece}) == r, "CR LF or CR made LF differs",
+              r);
     }
     const filter_result first = run_filter(first_moves, chunked_input{input, piece});
     check(first == filter_result{r.status, first_of_each_game(r.out), r.err}, "--first differs", first);

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pgn2pos/convert.h"
+#include "pgn2pos/jobs.h"
 #include "pgn2pos/pgn2pos.h"
 #include "tests/support/run_filter.h"
 

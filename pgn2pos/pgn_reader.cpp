@@ -89,14 +89,11 @@ unsigned bits_in(unsigned mask) {
 
 bool pgn_reader::refill() {
     if (ended_) return false;
+    if (end_ > 0) before_block_ = buffer_[end_ - 1];
     consumed_ += end_;
     pos_ = 0;
     end_ = 0;
     const std::ptrdiff_t n = source_.read(source_.context, buffer_, block_size);
-    if (pending_cr_) {
-        pending_cr_ = false;
-        if (n <= 0 || buffer_[0] != '\n') ++line_;
-    }
     if (n > 0) {
         end_ = static_cast<std::size_t>(n);
         return true;
@@ -104,14 +101,6 @@ bool pgn_reader::refill() {
     if (n < 0) read_error_ = errno != 0 ? errno : EIO;
     ended_ = true;
     return false;
-}
-
-void pgn_reader::carriage_return(std::size_t at) {
-    if (at + 1 < end_) {
-        line_ += buffer_[at + 1] != '\n';
-    } else {
-        pending_cr_ = true;
-    }
 }
 
 template <class Skip>
@@ -147,16 +136,12 @@ void pgn_reader::skip_line_ends() {
             if (b == ' ') {
                 line_start = false;
             } else if (b == '\n' || b == '\r') {
-                if (b == '\n') {
+                if (ends_line(at)) {
                     ++lines;
-                } else if (at + 1 < end_) {
-                    lines += buffer_[at + 1] != '\n';
-                } else {
-                    pending_cr_ = true;
+                    blank = blank || empty;
+                    empty = true;
+                    line_start = true;
                 }
-                blank = blank || empty;
-                empty = true;
-                line_start = true;
             } else if (byte_classes.of[b] == blank_byte) {
                 line_start = false;
             } else {
@@ -178,23 +163,20 @@ bool pgn_reader::skip_comment() {
         if (pos_ == end_ && !refill()) return false;
 #ifdef __SSE2__
         // Most comments are short ([%clk 0:02:57]): looked at 16 bytes at a
-        // time, while 17 lie in the buffer (the 17th tells whether a
-        // carriage return is followed by a line feed), for the first '}' and
-        // the line ends before it, in one pass. The rest of the buffer is
-        // left to the plain loop below, which finds the same.
+        // time, for the first '}' and the line ends before it (an LF after a
+        // CR is not one, as ends_line says), in one pass. The rest of the
+        // buffer is left to the plain loop below, which finds the same.
         {
             const __m128i close_byte = _mm_set1_epi8('}');
             const __m128i feed_byte = _mm_set1_epi8('\n');
             const __m128i return_byte = _mm_set1_epi8('\r');
-            while (end_ - pos_ >= 17) {
+            while (end_ - pos_ >= 16) {
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
                 const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, close_byte)));
                 auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed_byte)));
-                auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, return_byte)));
-                if (returns != 0) {
-                    const unsigned next_feeds = feeds | (buffer_[pos_ + 16] == '\n' ? 1u << 16 : 0u);
-                    returns &= ~(next_feeds >> 1);  // a CR LF pair is one line end, its LF's
-                }
+                const auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, return_byte)));
+                if (feeds & 1u) feeds &= ends_line(pos_) ? ~0u : ~1u;
+                feeds &= ~(returns << 1);  // a CR LF pair is one line end, its CR's
                 if (closes != 0) {
                     const int at = std::countr_zero(closes);
                     const unsigned before = (1u << at) - 1;
@@ -210,11 +192,7 @@ bool pgn_reader::skip_comment() {
         while (pos_ < end_) {
             const unsigned char b = buffer_[pos_++];
             if (b == '}') return true;
-            if (b == '\n') {
-                ++line_;
-            } else if (b == '\r') {
-                carriage_return(pos_ - 1);
-            }
+            if (is_line_end(b) && ends_line(pos_ - 1)) ++line_;
         }
     }
 }
@@ -225,12 +203,10 @@ void pgn_reader::skip_line() {
         if (pos_ == end_ && !refill()) return;
         while (pos_ < end_) {
             const unsigned char b = buffer_[pos_++];
-            if (is_line_end(b)) {
-                if (b == '\n') {
-                    ++line_;
-                } else {
-                    carriage_return(pos_ - 1);
-                }
+            // A CR's LF, if one follows, is left to whoever reads on: it
+            // ends no line of its own.
+            if (is_line_end(b) && ends_line(pos_ - 1)) {
+                ++line_;
                 at_line_start_ = true;
                 line_empty_ = true;
                 return;
@@ -256,11 +232,8 @@ bool pgn_reader::skip_variation(std::uint64_t& line, event_kind& fault) {
         switch (c) {
             case -1: fault = event_kind::variation_left_open; return false;
             case '\n':
-                ++line_;
-                at_line_start_ = true;
-                break;
             case '\r':
-                carriage_return(pos_ - 1);
+                if (ends_line(pos_ - 1)) ++line_;
                 at_line_start_ = true;
                 break;
             case '%':
@@ -397,6 +370,12 @@ pgn_reader::found pgn_reader::token(event& out) {
             return classify_token(t, line, false, out);
         }
     }
+    // A long token, or one that the buffer's end cuts: taken byte by byte,
+    // its move number (as after_move_number finds it) not kept, so that
+    // the max_move bytes kept are the move's own.
+    enum class part : std::uint8_t { digits, dots, rest };
+    part in = part::digits;
+    bool numbered = false;
     move_length_ = 0;
     bool truncated = false;
     for (;;) {
@@ -406,12 +385,23 @@ pgn_reader::found pgn_reader::token(event& out) {
             unget();
             break;
         }
+        if (in != part::rest) {
+            // (A number too long to keep is kept as the token's text.)
+            if (c == '.' && !truncated) {
+                in = part::dots;
+                numbered = true;
+                move_length_ = 0;
+                continue;
+            }
+            if (in == part::dots || !is_digit(c)) in = part::rest;
+        }
         if (move_length_ < max_move) {
             move_[move_length_++] = static_cast<char>(c);
         } else {
             truncated = true;
         }
     }
+    if (numbered) return classify_move({move_, move_length_}, line, truncated, out);
     return classify_token({move_, move_length_}, line, truncated, out);
 }
 
@@ -432,13 +422,22 @@ pgn_reader::found pgn_reader::classify_token(std::string_view t, std::uint64_t l
         return found::event;
     }
     if (t.empty()) return found::nothing;
-    // (A move number first: no result is one, nor has one taken off its
-    // front, having no dot.)
-    if (move.empty()) return found::number;
-    if (move.size() == t.size() && (t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*")) {
+    // (No result has a move number taken off its front, having no dot.)
+    if (!move.empty() && move.size() == t.size() && (t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*")) {
         out = make(event_kind::result, line);
         return found::event;
     }
+    return classify_move(move, line, false, out);
+}
+
+// Says what `move`, a token's text after its move number (empty: the token
+// was a move number only), is.
+pgn_reader::found pgn_reader::classify_move(std::string_view move, std::uint64_t line, bool truncated, event& out) {
+    if (truncated) {
+        out = make(event_kind::move, line, {}, move, true);
+        return found::event;
+    }
+    if (move.empty()) return found::number;
     if (is_annotation(move)) return found::nothing;
     out = make(event_kind::move, line, {}, move);
     return found::event;

@@ -135,9 +135,13 @@ private:
     // Puts back the byte that the last get() returned.
     void unget() { --pos_; }
     std::uint64_t offset() const { return consumed_ + pos_; }
-    // Counts the line end of a carriage return just consumed at buffer_[at]
-    // (one with the line feed after it, when there is one).
-    void carriage_return(std::size_t at);
+    // The one rule of a line end: a line feed, a carriage return, or the
+    // two as a CR LF pair, which is one line end, told at its CR (also when
+    // the pair falls across two blocks). Whether buffer_[at], a CR or an
+    // LF, ends a line: every CR does, an LF unless a CR comes just before.
+    bool ends_line(std::size_t at) const {
+        return buffer_[at] == '\r' || (at > 0 ? buffer_[at - 1] : before_block_) != '\r';
+    }
 
     // The steps of next_event: blanks and line ends; a delimiter and what
     // it opens; a token.
@@ -156,6 +160,7 @@ private:
     bool skip_variation(std::uint64_t& line, event_kind& fault);
     event read_tag(std::uint64_t line);
     found classify_token(std::string_view t, std::uint64_t line, bool truncated, event& out);
+    found classify_move(std::string_view move, std::uint64_t line, bool truncated, event& out);
 
     // The rule of where a game begins (see above): whether what a step
     // found (`what`, and `e` for an event) begins a new game. `bracket`: it
@@ -177,9 +182,9 @@ private:
     bool read_failure_told_ = false;
     std::uint64_t line_ = 1;
     bool at_line_start_ = true;
-    bool line_empty_ = true;   // nothing but blanks on the line so far
-    bool blank_line_ = false;  // a line of blanks only since the last thing read
-    bool pending_cr_ = false;  // a carriage return ended the last block
+    bool line_empty_ = true;          // nothing but blanks on the line so far
+    bool blank_line_ = false;         // a line of blanks only since the last thing read
+    unsigned char before_block_ = 0;  // the byte before buffer_[0] in the input (0: none read)
     state state_ = state::between_games;
     bool lost_ = false;        // a fault of a tag: the game ends at its result or a tag after a blank line
     bool held_ready_ = false;  // held_ is the event after a game_start

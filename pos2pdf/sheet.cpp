@@ -8,6 +8,7 @@
 
 #include "io/failure.h"
 #include "record/board.h"
+#include "record/comment.h"
 #include "record/filter.h"
 #include "record/record_reader.h"
 #include "tex/safe_text.h"
@@ -23,13 +24,14 @@ constexpr char program_name[] = "pos2pdf-sheet";
 
 // ---- Records ---------------------------------------------------------------
 
-// A board as the sheet shows it: by square, a8 first and h1 last, the
-// piece's letter (uppercase White's, lowercase Black's) or '*' for an empty
-// square, which is how the style's \board takes a rank.
-using squares = std::array<unsigned char, 64>;
+// A board as the sheet shows it: by square in a field's order (a8 first and
+// h1 last), the piece's letter (uppercase White's, lowercase Black's) or
+// '*' for an empty square, which is how the style's \board takes a rank.
+using letter_board = std::array<unsigned char, 64>;
 
-squares squares_of(const record::board& b) {
-    squares s;
+// The one conversion from a decoded field to the sheet's letters.
+letter_board letters_of(const record::board& b) {
+    letter_board s;
     s.fill('*');
     for (int kind = record::king; kind <= record::pawn; ++kind) {
         for (std::uint64_t left = b.kind[kind]; left != 0; left &= left - 1) {
@@ -42,11 +44,11 @@ squares squares_of(const record::board& b) {
     return s;
 }
 
-// A square named by a file and a rank character, as its index in `squares`,
-// or -1 when they name none.
+// A square named by a file and a rank character, as its index in a
+// letter_board, or -1 when they name none.
 int square_index(unsigned char file, unsigned char rank) {
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return -1;
-    return ('8' - rank) * 8 + (file - 'a');
+    const record::field_square square = record::field_square_named(file, rank);
+    return square == record::no_field_square ? -1 : static_cast<int>(square);
 }
 
 // The bytes kept of a piece of text of any length: the first `N`, and
@@ -82,55 +84,13 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-bool all_digits(std::string_view text) {
-    return !text.empty() && text.size() <= 20 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A byte that SAN is written with.
-bool is_san_char(char c) {
-    return (c >= 'a' && c <= 'h') || (c >= '1' && c <= '8') || std::strchr("KQRBNOx=+#-", c) != nullptr;
-}
-
-// The comment pgn2pos writes after a record's token, "game G, N. SAN" or
-// "game G, N... SAN": its game number, and the move as the caption shows
-// it, "N. SAN" or "N... SAN".
-struct game_move {
-    std::string_view game;
-    std::string_view move;
-};
-bool read_game_move(std::string_view comment, game_move& out) {
-    constexpr std::string_view start = "game ";
-    if (!comment.starts_with(start)) return false;
-    comment.remove_prefix(start.size());
-    const std::size_t comma = comment.find(", ");
-    if (comma == std::string_view::npos || !all_digits(head(comment, comma))) return false;
-    out.game = head(comment, comma);
-    out.move = past(comment, comma + 2);
-    const std::size_t dot = out.move.find('.');
-    if (dot == std::string_view::npos || !all_digits(head(out.move, dot))) return false;
-    std::string_view rest = past(out.move, dot);
-    if (rest.starts_with(". ")) {
-        rest.remove_prefix(2);
-    } else if (rest.starts_with("... ")) {
-        rest.remove_prefix(4);
-    } else {
-        return false;
-    }
-    return !rest.empty() && rest.size() <= 10 && std::all_of(rest.begin(), rest.end(), is_san_char);
-}
-
-// The SAN of a game move ("N. SAN"): what follows the number's dots and the
-// blank.
-std::string_view san_of(std::string_view move) { return past(move, move.find(' ') + 1); }
-
 enum side : unsigned char { white = 'w', black = 'b' };
 
 side other(side s) { return s == white ? black : white; }
 
 // What the loop knows of one record.
 struct record_view {
-    const squares& board;
+    const letter_board& board;
     side to_move;
     const record::squares& move;
     std::string_view token;    // its first token_limit bytes
@@ -141,15 +101,15 @@ struct record_view {
 // The side that makes the record's move: its side character's, or for any
 // other byte the colour of the piece on the from-square (White's when it
 // is empty or not a square).
-side side_of(unsigned char side_char, const squares& board, const record::squares& move) {
+side side_of(unsigned char side_char, const letter_board& board, const record::squares& move) {
     if (side_char == white || side_char == black) return static_cast<side>(side_char);
-    const int from = square_index(move[0], move[1]);
-    return from >= 0 && board[from] >= 'a' && board[from] <= 'z' ? black : white;
+    const record::field_square from = record::field_square_named(move[0], move[1]);
+    return from != record::no_field_square && board[from] >= 'a' && board[from] <= 'z' ? black : white;
 }
 
 // ---- Moves on the board -------------------------------------------------------
 
-// A record's move as the board shows it: its squares (indices in
+// A record's move as the board shows it: its letter_board (indices in
 // `squares`), and what it does besides moving one piece there.
 enum class move_kind { none, plain, castles_short, castles_long, en_passant, promotion };
 struct board_move {
@@ -161,7 +121,7 @@ struct board_move {
 // after it share: a king two files from its home square castles, a pawn
 // that steps diagonally to an empty square takes en passant, and a pawn
 // that reaches the last rank promotes.
-board_move move_on(const squares& board, const record::squares& move) {
+board_move move_on(const letter_board& board, const record::squares& move) {
     board_move m;
     m.from = square_index(move[0], move[1]);
     m.to = square_index(move[2], move[3]);
@@ -196,8 +156,8 @@ unsigned char promotion_letter(std::string_view token, const record::squares& mo
 }
 
 // The board after the move: a promotion that names no piece makes a queen.
-squares board_after(const squares& board, const board_move& m, unsigned char promotion) {
-    squares after = board;
+letter_board board_after(const letter_board& board, const board_move& m, unsigned char promotion) {
+    letter_board after = board;
     if (m.kind == move_kind::none) return after;
     const unsigned char piece = board[m.from];
     const bool black_piece = piece >= 'a' && piece <= 'z';
@@ -252,8 +212,8 @@ void write_game_move(output_buffer& out, std::string_view move, bool figurines) 
 // The move in the long form, for the side that makes it: Black's after an
 // ellipsis; the piece's letter (none for a pawn), the from-square, a dash
 // or a cross for a capture (en passant included), the to-square, and a
-// promotion's piece (a queen where the token names none); castling as O-O or O-O-O, as in SAN. A move whose squares are
-// not squares is shown as its four characters.
+// promotion's piece (a queen where the token names none); castling as O-O or O-O-O, as in SAN. A move whose
+// letter_board are not letter_board is shown as its four characters.
 void write_long_move(output_buffer& out, const record_view& r, bool with_ellipsis, bool figurines) {
     if (with_ellipsis && r.to_move == black) out.write("\\sheetblack{}");
     const board_move m = move_on(r.board, r.move);
@@ -324,8 +284,8 @@ public:
         : opts_(opts), out_(out), answers_(answers) {}
 
     void write(const record_view& r) {
-        game_move game;
-        const bool from_game = read_game_move(r.comment, game);
+        record::game_move game;
+        const bool from_game = record::read_game_move(r.comment, game);
         const bool new_game = !from_game || game.game != last_game_.view();
         if (new_game) close_game();
         if (from_game && new_game) {
@@ -342,7 +302,7 @@ public:
             out_.write("}\n");
         }
         const board_move m = move_on(r.board, r.move);
-        const unsigned char promotion = from_game ? promotion_of_san(san_of(game.move)) : promotion_of(r);
+        const unsigned char promotion = from_game ? promotion_of_san(game.move.san) : promotion_of(r);
         if (opts_.after) {
             write_board(board_after(r.board, m, promotion), other(r.to_move), m);
             out_.write("\\sheetafter{}");
@@ -350,7 +310,7 @@ public:
             write_board(r.board, r.to_move, m);
         }
         if (from_game) {
-            write_game_move(out_, game.move, figurines());
+            write_game_move(out_, game.text, figurines());
         } else {
             write_comment(r);
             write_long_move(out_, r, true, figurines());
@@ -364,7 +324,7 @@ public:
             final_.to_move = other(r.to_move);
             final_.move = m;
             final_.caption.size = 0;
-            final_.caption.add(reinterpret_cast<const unsigned char*>(game.move.data()), game.move.size());
+            final_.caption.add(reinterpret_cast<const unsigned char*>(game.text.data()), game.text.size());
         }
     }
 
@@ -393,7 +353,7 @@ private:
     // eight rows as shown, top first; MARKS the from- and to-square's column
     // and row as shown (four digits from 0, the top left square's), or
     // nothing.
-    void write_board(const squares& board, side to_move, const board_move& m) {
+    void write_board(const letter_board& board, side to_move, const board_move& m) {
         const bool flipped = opts_.bottom == view::black || (opts_.bottom == view::mover && to_move == black);
         const auto shown = [&](int square) { return flipped ? 63 - square : square; };
         out_.write("\\sheetdiagram{");
@@ -441,12 +401,12 @@ private:
     // A puzzle: a game's first record, or any other record. The answer is
     // the game's line, every record of it, with the move numbers where a
     // book has them: Black's first move and each of White's.
-    void write_puzzle(const record_view& r, const game_move* game, bool new_game) {
+    void write_puzzle(const record_view& r, const record::game_move* game, bool new_game) {
         if (game != nullptr && !new_game) {
-            const std::string_view san = san_of(game->move);
+            const std::string_view san = game->move.san;
             answers_.put(' ');
             if (r.to_move == white) {
-                write_game_move(answers_, game->move, figurines());
+                write_game_move(answers_, game->text, figurines());
             } else {
                 write_san(answers_, san, figurines());
             }
@@ -462,7 +422,7 @@ private:
         answers_.write_decimal(puzzles_);
         answers_.write("}{");
         if (game != nullptr) {
-            write_game_move(answers_, game->move, figurines());
+            write_game_move(answers_, game->text, figurines());
             answer_open_ = true;
             return;
         }
@@ -479,14 +439,14 @@ private:
     const options& opts_;
     output_buffer& out_;
     output_buffer& answers_;
-    kept_text<20> last_game_;  // the game of the last record; empty after one of no game
+    kept_text<record::max_number_digits> last_game_;  // the game of the last record; empty after one of no game
     // The position after the last record's move, while it may be a game's last.
     struct {
         bool shown = false;
-        squares board;
+        letter_board board;
         side to_move = white;
         board_move move;
-        kept_text<40> caption;  // the move, "N. SAN"
+        kept_text<2 * record::max_number_digits + 16> caption;  // the move, "N. SAN"
     } final_;
     bool answer_open_ = false;  // a game's answer takes the moves of its records
     std::int64_t puzzles_ = 0;
@@ -500,7 +460,7 @@ using kept_rest = kept_text<comment_limit + 1>;
 
 // Reads one record, or the end of the input: the board through the record's
 // decoder, which takes what pos2tex takes.
-step read_record(record_reader& in, squares& board, unsigned char& side_char, record::move_token& token,
+step read_record(record_reader& in, letter_board& board, unsigned char& side_char, record::move_token& token,
                  kept_text<token_limit>& token_text, kept_rest& rest) {
     record::board b;
     record::clear(b);
@@ -511,7 +471,7 @@ step read_record(record_reader& in, squares& board, unsigned char& side_char, re
         case record::field_result::complete: break;
     }
     if (!decoder.describes_64_squares() || b.nul_squares != 0) return step::bad;
-    board = squares_of(b);
+    board = letters_of(b);
     if (in.read_side_char(side_char) == record::read_result::end_of_input) {
         return in.read_error() != 0 ? step::failed : step::bad;
     }
@@ -552,7 +512,7 @@ int convert(record_reader& in, output_buffer& out, output_buffer& answers, const
             io::byte_sink diagnostics) {
     write_preamble(out, opts);
     program sheet(opts, out, answers);
-    squares board;
+    letter_board board;
     unsigned char side_char = 0;
     record::move_token token;
     kept_text<token_limit> token_text;

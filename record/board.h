@@ -21,8 +21,22 @@ inline constexpr char piece_letters[] = " KQRBN ";
 // and the comma that may follow it.
 using entry = std::array<unsigned char, 4>;
 
-// Square index 0 is a8, 7 is h8, 8 is a7, ..., 63 is h1: board order.
-constexpr entry entry_of(int kind, unsigned square) {
+// A square in the order a field names them: 0 is a8, 7 is h8, 8 is a7,
+// ..., 63 is h1. (The rules of chess in chess/ have their own, chess::square,
+// with a1 = 0; the two meet only through a field's text, which
+// chess::write_placement writes and the decoder below reads.)
+using field_square = unsigned;
+inline constexpr field_square no_field_square = 64;
+
+// The square named by a file character ('a' to 'h') and a rank character
+// ('1' to '8'), or no_field_square when they name none.
+constexpr field_square field_square_named(unsigned char file, unsigned char rank) {
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return no_field_square;
+    return static_cast<field_square>(('8' - rank) * 8 + (file - 'a'));
+}
+
+// The entry of a piece of `kind` on `square`.
+constexpr entry entry_of(int kind, field_square square) {
     return {static_cast<unsigned char>(piece_letters[kind]), static_cast<unsigned char>('a' + square % 8),
             static_cast<unsigned char>('8' - square / 8), ','};
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pgn2pos/convert.h"
+#include "pgn2pos/jobs.h"
 #include "pgn2pos/pgn2pos.h"
 #include "tests/support/run_filter.h"
 
@@ -64,6 +64,13 @@ const std::string mixed_games =
     "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"]\n1... c5 2. Nf3 d6 0-1\n"
     "%a line to skip\n1. e4 {[%clk 0:03:00]} 1... e5 {[%clk 0:02:59]} 1/2-1/2\n\n";
 
+// Tag faults and blank lines, where only a blank line before a '[' or the
+// result ends a faulty game: written with CR LF or CR, as many part and
+// read boundaries as may be fall between a CR and its LF.
+const std::string tag_faults =
+    "[Site=]\n[Event \"x\"]\n\n1. e4 e5 *\n[A]\n[B \"y\"]\n*\n1. e4 *\n[Event \"x\n[Site \"y\"]\n\n1. e4 *\n"
+    "[Event]\n1. e4\n \t\n[Event \"y\"]\n1. e4 e5\n\n[Event]\n%x\n[Event \"y\"]\n; z\n[Site \"w\"]\n1. e4 *\n";
+
 struct jobs_case {
     const char* name;
     std::string input;
@@ -80,6 +87,8 @@ std::vector<jobs_case> cases() {
         {"many mixed games", many},
         {"CR line ends", with_line_ends(repeated(mixed_games, 20), "\r")},
         {"CR LF line ends", with_line_ends(repeated(mixed_games, 20), "\r\n")},
+        {"tag faults with CR LF", with_line_ends(repeated(tag_faults, 40), "\r\n")},
+        {"tag faults with CR", with_line_ends(repeated(tag_faults, 40), "\r")},
         {"games of tags only",
          repeated("[Event \"p\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n", 300) + "1. e4 *\n"},
         {"a comment longer than a part, then games", huge_comment + repeated(mixed_games, 600)},

@@ -166,11 +166,11 @@ TEST(Pgn2posErrors, EachGameCutShortIsToldOnce) {
           "pgn2pos: game 1, line 1: unreadable move \"" + std::string(32, 'a') + "...\" at 1...\n"}},
         {"move longer than kept, glued to its number",
          "1." + std::string(40, 'x') + ok_game,
-         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"" + std::string(30, 'x') + "...\" at 1.\n"}},
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"" + std::string(32, 'x') + "...\" at 1.\n"}},
         {"move longer than kept, glued to a black move number",
          "1. e4 1..." + std::string(40, 'x') + ok_game,
          {1, e4(1) + e4_e5(2),
-          "pgn2pos: game 1, line 1: unreadable move \"" + std::string(28, 'x') + "...\" at 1...\n"}},
+          "pgn2pos: game 1, line 1: unreadable move \"" + std::string(32, 'x') + "...\" at 1...\n"}},
         {"a move number glued to digits",
          "1.4 e4" + ok_game,
          {1, e4_e5(2), "pgn2pos: game 1, line 1: unreadable move \"4\" at 1.\n"}},
@@ -318,6 +318,54 @@ TEST(Pgn2posLineEnds, CarriageReturnsEndLines) {
          {1, e4_e5(2), "pgn2pos: game 1, line 1: tag left open\n"}},
     };
     for (const run_case& c : cases) check_case(c);
+}
+
+// The same games written with LF, CR LF and CR line ends give the same
+// records, game numbers, messages and lines told: the cases where a line end
+// counts, after a tag's fault above all, where only a blank line before a
+// '[' or the result ends the game. (check_case's pieces of 1, 2 and 3 bytes
+// put a CR LF pair across every boundary between reads.)
+TEST(Pgn2posLineEnds, EveryLineEndGivesTheSameGames) {
+    const std::string told_1 = "pgn2pos: game 1, line 1: unreadable tag\n";
+    const std::vector<run_case> cases = {
+        {"a faulty tag, then a tag and a blank line: one game",
+         "[Site=]\n[Event \"x\"]\n\n1. e4 e5 *\n",
+         {1, "", told_1}},
+        {"a faulty tag, then a result: the next game is the second",
+         "[A]\n[B \"y\"]\n*\n1. e4 *\n",
+         {1, e4(2), told_1}},
+        {"a tag left open, then a tag and a blank line",
+         "[Event \"x\n[Site \"y\"]\n\n1. e4 e5 *\n1. e4 e5\n",
+         {1, e4_e5(2), "pgn2pos: game 1, line 1: tag left open\n"}},
+        {"after a fault, a line of blanks before a tag begins a game",
+         "[Event]\n1. e4\n \t\n[Event \"y\"]\n1. e4 e5\n",
+         {1, e4_e5(2), told_1}},
+        {"after a fault, a line of its own ends no game",
+         "[Event]\n%x\n[Event \"y\"]\n; z\n[Site \"w\"]\n1. e4 *\n",
+         {1, "", told_1}},
+        {"blank lines inside the tags", "[Event \"x\"]\n\n[Site \"y\"]\n\n\n1. e4 e5 *\n", ok(e4_e5(1))},
+        {"the lines told after blank lines, comments and variations",
+         "[Event]\n\n\n[Event \"y\"]\n\n1. e4 {\n\n} (1. d4\n\n) ; x\ne5 2. Ke3\n",
+         {1, e4_e5(2), told_1 + "pgn2pos: game 2, line 11: illegal move \"Ke3\" at 2.\n"}},
+    };
+    for (const run_case& c : cases) {
+        for (std::string_view end : {"\r\n", "\r", "\n"}) {
+            std::string input;
+            for (char ch : c.input) ch == '\n' ? input += end : input += ch;
+            SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
+            check_case({c.name, input, c.expected});
+        }
+    }
+}
+
+// A move's text in its message is cut at max_move bytes of the move itself,
+// a move number glued to it not counted.
+TEST(Pgn2posErrors, LongMoveCutAtItsOwnBytes) {
+    const std::string move = "Nf3" + std::string(40, 'x');
+    const std::string told = "pgn2pos: game 1, line 1: unreadable move \"" + move.substr(0, 32) + "...\" at 1.\n";
+    for (const char* number : {"", "1.", "123...", "..."}) {
+        check_case({number, number + move + " *\n", {1, "", told}});
+    }
 }
 
 // A null move in the main line is a pass; inside a variation it is skipped.

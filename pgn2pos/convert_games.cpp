@@ -1,4 +1,4 @@
-#include "pgn2pos/pgn2pos.h"
+#include "pgn2pos/convert_games.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 #include "chess/write_fen.h"
 #include "io/byte_io.h"
 #include "io/failure.h"
-#include "pgn2pos/convert.h"
 #include "pgn2pos/pgn_reader.h"
+#include "record/comment.h"
 
 namespace pgn2pos {
 
@@ -127,10 +127,10 @@ const char* fault_text(event_kind kind) {
     }
 }
 
-class program {
+class game_converter {
 public:
-    program(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
-            io::byte_sink diagnostics, options opts)
+    game_converter(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
+                   io::byte_sink diagnostics, options opts)
         : reader_(input, from),
           out_(output),
           diagnostics_(diagnostics),
@@ -139,7 +139,7 @@ public:
         game_.number = games_before;
     }
 
-    part_end run();
+    conversion_end convert_to_end();
 
 private:
     void start_game();
@@ -165,7 +165,7 @@ private:
     bool any_cut_ = false;
 };
 
-void program::start_game() {
+void game_converter::start_game() {
     ++game_.number;
     game_.position = start_;
     game_.alive = true;
@@ -174,13 +174,14 @@ void program::start_game() {
     if (options_.fen) {
         end = put_text(io::put_decimal(end, game_.number), "\n");
     } else {
-        end = put_text(io::put_decimal(put_text(end, " game "), game_.number), ", ");
+        *end++ = ' ';
+        end = record::put_game_label(end, game_.number);
     }
     game_.game_length = static_cast<std::size_t>(end - game_.game_text);
     game_.move_length[chess::white] = 0;
 }
 
-message& program::fault(std::uint64_t line) {
+message& game_converter::fault(std::uint64_t line) {
     message_.size = 0;
     message_.add("pgn2pos: game ");
     message_.add_decimal(game_.number);
@@ -190,7 +191,7 @@ message& program::fault(std::uint64_t line) {
     return message_;
 }
 
-void program::finish(message& m) {
+void game_converter::finish(message& m) {
     m.bytes[m.size++] = '\n';
     // The records before the fault are handed over first, so that both
     // streams, sent to one place, keep their order.
@@ -201,13 +202,13 @@ void program::finish(message& m) {
 }
 
 // " at 12." or " at 12..." for the move about to be played.
-void program::add_move_place(message& m) {
+void game_converter::add_move_place(message& m) {
     m.add(" at ");
     m.add_decimal(game_.position.move_number);
     m.add(game_.position.side == chess::white ? "." : "...");
 }
 
-void program::tag(const event& e) {
+void game_converter::tag(const event& e) {
     if (equal_ignoring_case(e.name, "FEN")) {
         const std::string_view fen = trim_blanks(e.text);
         chess::position pos;
@@ -234,7 +235,7 @@ void program::tag(const event& e) {
     }
 }
 
-void program::play(const event& e) {
+void game_converter::play(const event& e) {
     const char* wrong = nullptr;
     chess::move m;
     chess::move_list candidates;
@@ -283,7 +284,7 @@ void program::play(const event& e) {
 }
 
 // BOARD/ SIDE TOKEN game G, N. SAN (or N... SAN), and a line feed.
-void program::write_record(const chess::move& m, const chess::move_list& candidates) {
+void game_converter::write_record(const chess::move& m, const chess::move_list& candidates) {
     const chess::position& pos = game_.position;
     io::output_buffer::cursor c = out_.open_cursor(max_line);
     unsigned char* p = c.at;
@@ -310,8 +311,10 @@ void program::write_record(const chess::move& m, const chess::move_list& candida
         unsigned char* black_text = game_.move_text[chess::black];
         const auto digits = static_cast<std::size_t>(io::put_decimal(white_text, pos.move_number) - white_text);
         std::memcpy(black_text, white_text, 10);  // a number has at most 10 digits
-        game_.move_length[chess::white] = static_cast<std::size_t>(put_text(white_text + digits, ". ") - white_text);
-        game_.move_length[chess::black] = static_cast<std::size_t>(put_text(black_text + digits, "... ") - black_text);
+        game_.move_length[chess::white] =
+            static_cast<std::size_t>(record::put_number_mark(white_text + digits, record::white) - white_text);
+        game_.move_length[chess::black] =
+            static_cast<std::size_t>(record::put_number_mark(black_text + digits, record::black) - black_text);
         game_.move_number = pos.move_number;
     }
     std::memcpy(p, game_.move_text[pos.side], fixed_text);
@@ -323,7 +326,7 @@ void program::write_record(const chess::move& m, const chess::move_list& candida
 }
 
 // FEN, UCI, SAN and the game number, between tabs, and a line feed.
-void program::write_fen_line(const chess::move& m, const chess::move_list& candidates) {
+void game_converter::write_fen_line(const chess::move& m, const chess::move_list& candidates) {
     io::output_buffer::cursor c = out_.open_cursor(max_line);
     unsigned char* p = c.at;
     p += chess::write_fen(game_.position, reinterpret_cast<char*>(p));
@@ -338,7 +341,7 @@ void program::write_fen_line(const chess::move& m, const chess::move_list& candi
     out_.close_cursor(c);
 }
 
-part_end program::run() {
+conversion_end game_converter::convert_to_end() {
     for (;;) {
         const event e = reader_.next();
         switch (e.kind) {
@@ -369,29 +372,29 @@ part_end program::run() {
 
 }  // namespace
 
-std::size_t workspace_size() { return sizeof(program); }
+std::size_t workspace_size() { return sizeof(game_converter); }
 
-part_end convert_in(void* workspace, io::byte_source input, place from, std::uint64_t games_before,
-                    io::byte_sink output, io::byte_sink diagnostics, options opts) {
-    auto* p = ::new (workspace) program(input, from, games_before, output, diagnostics, opts);
-    const part_end end = p->run();
-    p->~program();
+conversion_end convert_games_in(void* workspace, io::byte_source input, place from, std::uint64_t games_before,
+                                io::byte_sink output, io::byte_sink diagnostics, options opts) {
+    auto* p = ::new (workspace) game_converter(input, from, games_before, output, diagnostics, opts);
+    const conversion_end end = p->convert_to_end();
+    p->~game_converter();
     return end;
 }
 
-part_end convert(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
-                 io::byte_sink diagnostics, options opts) {
-    // The program holds two 64 KiB buffers: on the heap, not the stack
+conversion_end convert_games(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,
+                             io::byte_sink diagnostics, options opts) {
+    // The converter holds two 64 KiB buffers: on the heap, not the stack
     // (from malloc, so that a release build needs no C++ runtime library:
     // tests/check-release-libraries).
     void* memory = std::malloc(workspace_size());
     if (memory == nullptr) return {false, 0, 0, true};
-    const part_end end = convert_in(memory, input, from, games_before, output, diagnostics, opts);
+    const conversion_end end = convert_games_in(memory, input, from, games_before, output, diagnostics, opts);
     std::free(memory);
     return end;
 }
 
-int settle(part_end end, io::byte_sink diagnostics) {
+int settle(conversion_end end, io::byte_sink diagnostics) {
     if (end.out_of_memory) {
         io::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
         return status_io_failure;
@@ -405,11 +408,6 @@ int settle(part_end end, io::byte_sink diagnostics) {
         return status_io_failure;
     }
     return end.any_cut ? status_game_cut : status_done;
-}
-
-int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
-    if (opts.jobs != 1) return run_jobs(input, output, diagnostics, opts);
-    return settle(convert(input, place{}, 0, output, diagnostics, opts), diagnostics);
 }
 
 }  // namespace pgn2pos
