@@ -191,11 +191,12 @@ void write_piece(output_buffer& out, unsigned char letter, bool figurines) {
     }
 }
 
-// A move in SAN (as read_game_move takes it, SAN's bytes only), and a
-// game's move as pgn2pos writes it, "N. SAN" or "N... SAN": the pieces'
-// letters as figurines where asked, castling as the letter O.
-void write_san(output_buffer& out, std::string_view san, bool figurines) {
-    for (const char c : san) {
+// Moves as the record's comments write them (record/comment.h: a game's
+// move, "N. SAN", or a line of moves, "20... Bc5 21. Nf6+ gxf6", whose
+// bytes are digits, dots, blanks and SAN's): the pieces' letters as
+// figurines where asked. Castling is the letter O, as in SAN.
+void write_moves(output_buffer& out, std::string_view moves, bool figurines) {
+    for (const char c : moves) {
         if (c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N') {
             write_piece(out, static_cast<unsigned char>(c), figurines);
         } else {
@@ -203,10 +204,33 @@ void write_san(output_buffer& out, std::string_view san, bool figurines) {
         }
     }
 }
-void write_game_move(output_buffer& out, std::string_view move, bool figurines) {
-    const std::size_t blank = move.find(' ') + 1;
-    tex::write_text(out, head(move, blank));
-    write_san(out, past(move, blank), figurines);
+
+// The number of a move as read (at most max_number_digits digits).
+std::uint64_t number_of(std::string_view digits) {
+    std::uint64_t n = 0;
+    for (const char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    return n;
+}
+
+// One move of a line of moves, as the comments' writer puts it: after a
+// blank unless it is the first, with its number when it is White's or the
+// first.
+void write_line_move(output_buffer& out, const record::numbered_move& move, bool first, bool figurines) {
+    unsigned char bytes[1 + record::max_number_digits + 4 + record::max_san];
+    const unsigned char* end = record::put_line_move(bytes, number_of(move.number), move.mover, move.san, first);
+    write_moves(out, std::string_view(reinterpret_cast<const char*>(bytes), end - bytes), figurines);
+}
+
+// Whether a comment is a line of moves, whole: a puzzle's solution.
+bool is_line_of_moves(std::string_view comment) {
+    record::numbered_move move{};
+    for (bool any = false;; any = true) {
+        switch (record::read_line_move(comment, move)) {
+            case record::line_step::move: break;
+            case record::line_step::end: return any;
+            case record::line_step::bad: return false;
+        }
+    }
 }
 
 // The move in the long form, for the side that makes it: Black's after an
@@ -310,7 +334,7 @@ public:
             write_board(r.board, r.to_move, m);
         }
         if (from_game) {
-            write_game_move(out_, game.text, figurines());
+            write_moves(out_, game.text, figurines());
         } else {
             write_comment(r);
             write_long_move(out_, r, true, figurines());
@@ -387,7 +411,7 @@ private:
         if (final_.shown) {
             write_board(final_.board, final_.to_move, final_.move);
             out_.write("\\sheetafter{}");
-            write_game_move(out_, final_.caption.view(), figurines());
+            write_moves(out_, final_.caption.view(), figurines());
             out_.write("}\n");
             final_.shown = false;
         }
@@ -403,13 +427,7 @@ private:
     // book has them: Black's first move and each of White's.
     void write_puzzle(const record_view& r, const record::game_move* game, bool new_game) {
         if (game != nullptr && !new_game) {
-            const std::string_view san = game->move.san;
-            answers_.put(' ');
-            if (r.to_move == white) {
-                write_game_move(answers_, game->text, figurines());
-            } else {
-                write_san(answers_, san, figurines());
-            }
+            write_line_move(answers_, game->move, false, figurines());
             return;
         }
         ++puzzles_;
@@ -417,13 +435,19 @@ private:
         out_.write("\\sheetpuzzle{");
         out_.write_decimal(puzzles_);
         out_.write(r.to_move == white ? "}{w}}\n" : "}{b}}\n");
-        // A person's comment may tell the answer: it comes with it.
         answers_.write("\\sheetanswer{");
         answers_.write_decimal(puzzles_);
         answers_.write("}{");
         if (game != nullptr) {
-            write_game_move(answers_, game->text, figurines());
+            write_line_move(answers_, game->move, true, figurines());
             answer_open_ = true;
+            return;
+        }
+        // A comment that is a line of moves is the solution; any other
+        // comes with the record's move.
+        if (!r.comment_cut && is_line_of_moves(r.comment)) {
+            write_moves(answers_, r.comment, figurines());
+            answers_.write("}\n");
             return;
         }
         write_long_move(answers_, r, true, figurines());

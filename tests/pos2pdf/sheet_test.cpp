@@ -208,24 +208,28 @@ TEST(SheetCaptions, LongCommentCutAtACharacter) {
 TEST(SheetPuzzles, NumbersAndWholeSolutions) {
     // A game's first record is its puzzle and the game's line its answer,
     // numbered as a book numbers it; a person's record is a puzzle of its
-    // own, answered by its move and comment. No board shows its move.
+    // own, answered by its solution where its comment is a line of moves,
+    // else by its move and comment. No board shows its move.
     const std::string f = start_field;
     const std::string input = f + " b Bf8c5 game 3, 20... Bc5\n" + f + " w Nd5f6 game 3, 21. Nf6+\n" + f +
                               " b Pg7xNf6 game 3, 21... gxf6\n" + f + " w Bc4xPf7 game 3, 22. Bxf7#\n" + f +
-                              " w Nd5f6 game 4, 1. Nf6+\n" + f + " b Pe7e5 Saavedra: 1... e5\n";
+                              " w Nd5f6 game 4, 1. Nf6+\n" + f + " b Pe7e5 Saavedra: 1... e5\n" + f +
+                              " b Qd8h4 1... Qh4# 2. Ke2\n";
     sheet::options opts;
     opts.puzzles = true;
     const sheet_result r = run_sheet(input, opts);
     ASSERT_EQ(r.status, sheet::status_done);
     EXPECT_EQ(body_of(r.document), diagram('b', start_glyphs, "", "\\sheetpuzzle{1}{b}") +
                                        diagram('w', start_glyphs, "", "\\sheetpuzzle{2}{w}") +
-                                       diagram('b', start_glyphs, "", "\\sheetpuzzle{3}{b}"));
+                                       diagram('b', start_glyphs, "", "\\sheetpuzzle{3}{b}") +
+                                       diagram('b', start_glyphs, "", "\\sheetpuzzle{4}{b}"));
     const std::string end = "\\end{sheet}\n\\sheetanswers\n\\end{document}\n";
     EXPECT_EQ(r.document.substr(r.document.size() - end.size()), end);
     EXPECT_EQ(r.answers,
               "\\sheetanswer{1}{20... \\sheetfig{B}c5 21. \\sheetfig{N}f6+ gxf6 22. \\sheetfig{B}xf7\\char35{}}\n"
               "\\sheetanswer{2}{1. \\sheetfig{N}f6+}\n"
-              "\\sheetanswer{3}{\\sheetblack{}e7\\sheetto{}e5 (Saavedra: 1... e5)}\n");
+              "\\sheetanswer{3}{\\sheetblack{}e7\\sheetto{}e5 (Saavedra: 1... e5)}\n"
+              "\\sheetanswer{4}{1... \\sheetfig{Q}h4\\char35{} 2. \\sheetfig{K}e2}\n");
 }
 
 TEST(SheetPreamble, Options) {
