@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -264,8 +265,45 @@ void write_long_move(output_buffer& out, const record_view& r, bool with_ellipsi
     }
 }
 
-// The document's text before the first board and after the last.
+// Text in a PDF string of the document's metadata: UTF-16BE in hex
+// digits, after the byte order mark (so that nothing of it is TeX or PDF
+// syntax); a run of blanks as one space, any other control character and
+// any byte that is not valid UTF-8 as the replacement character.
+void write_pdf_text(output_buffer& out, std::string_view text) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    const auto put_unit = [&](unsigned unit) {
+        for (int shift = 12; shift >= 0; shift -= 4) out.put(static_cast<unsigned char>(hex[(unit >> shift) & 0xf]));
+    };
+    out.write("<FEFF");
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p != end) {
+        char32_t code = *p;
+        std::size_t length = 1;
+        if (tex::is_text_blank(*p)) {
+            while (p + length != end && tex::is_text_blank(p[length])) ++length;
+            code = ' ';
+        } else if (*p >= 0x80) {
+            const tex::decoded d = tex::decode_utf8(p, end);
+            code = d.code == 0 ? 0xfffd : d.code;
+            length = d.length;
+        } else if (*p < 0x20 || *p == 0x7f) {
+            code = 0xfffd;
+        }
+        if (code >= 0x10000) {
+            put_unit(0xd800 + ((code - 0x10000) >> 10));
+            put_unit(0xdc00 + ((code - 0x10000) & 0x3ff));
+        } else {
+            put_unit(code);
+        }
+        p += length;
+    }
+    out.put('>');
+}
+
+// The document's text before the first board.
 void write_preamble(output_buffer& out, const options& opts) {
+    assert(opts.columns >= 0 && opts.columns <= 4);
     out.write("\\documentclass{article}\n\\def\\SheetColumns{");
     out.put(static_cast<unsigned char>('0' + opts.columns));
     out.write("}\n\\def\\SheetPaper{");
@@ -280,7 +318,22 @@ void write_preamble(output_buffer& out, const options& opts) {
     } else {
         out.write("no");
     }
-    out.write("}\n\\usepackage{sheet}\n\\begin{document}\n\\begin{sheet}\n");
+    out.write("}\n");
+    if (!opts.board.empty()) {
+        // The option's own digits, checked by valid_board_width.
+        assert(valid_board_width(opts.board));
+        out.write("\\def\\SheetBoard{");
+        out.write(opts.board.data(), opts.board.size());
+        out.write("cm}\n");
+    }
+    if (!opts.title.empty()) {
+        out.write("\\def\\SheetTitle{");
+        tex::write_text(out, opts.title);
+        out.write("}\n\\pdfinfo{/Title ");
+        write_pdf_text(out, opts.title);
+        out.write("}\n");
+    }
+    out.write("\\usepackage{sheet}\n\\begin{document}\n\\begin{sheet}\n");
 }
 
 // The chess font's glyph for a square: its piece's letter on a light
@@ -566,6 +619,26 @@ int convert(record_reader& in, output_buffer& out, output_buffer& answers, const
 }
 
 }  // namespace
+
+bool valid_board_width(std::string_view cm) {
+    std::size_t digits = 0, decimals = 0;
+    bool point = false;
+    unsigned whole = 0;
+    for (const char c : cm) {
+        if (c == '.' && !point && digits > 0) {
+            point = true;
+        } else if (c >= '0' && c <= '9' && !point && digits < 2) {
+            whole = whole * 10 + static_cast<unsigned>(c - '0');
+            ++digits;
+        } else if (c >= '0' && c <= '9' && point && decimals < 2) {
+            ++decimals;
+            if (whole == 20 && c != '0') return false;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && (!point || decimals > 0) && whole >= 2 && whole <= 20;
+}
 
 int run(io::byte_source input, io::byte_sink document, io::byte_sink answers, io::byte_sink diagnostics,
         const options& opts) {

@@ -265,13 +265,11 @@ std::string_view form_of(char32_t code) {
     return at != end && at->code == code ? at->form : replacement;
 }
 
-// The UTF-8 sequence at `p` (before `end`), whose first byte is not ASCII:
-// its code point and length, or, for an invalid one, 0 and the length of
-// its maximal invalid subpart (at least 1).
-struct decoded {
-    char32_t code;
-    std::size_t length;
-};
+// A word may break after any character past this many.
+constexpr int unbroken_word = 20;
+
+}  // namespace
+
 decoded decode_utf8(const unsigned char* p, const unsigned char* end) {
     const unsigned char lead = *p;
     int more;
@@ -298,11 +296,6 @@ decoded decode_utf8(const unsigned char* p, const unsigned char* end) {
     }
     return {code, length};
 }
-
-// A word may break after any character past this many.
-constexpr int unbroken_word = 20;
-
-}  // namespace
 
 void write_text(io::output_buffer& out, std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());

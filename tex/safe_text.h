@@ -15,6 +15,7 @@
 // before this room: the bytes of its output stay the same.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "io/byte_io.h"
@@ -37,5 +38,15 @@ constexpr bool is_text_blank(unsigned char c) { return c == ' ' || c == '\t' || 
 // command, a brace, a math shift or a parameter. The text may be any bytes
 // (NUL included) and of any length; nothing is kept between calls.
 void write_text(io::output_buffer& out, std::string_view text);
+
+// The UTF-8 sequence at `p` (before `end`), whose first byte is not ASCII:
+// its code point and length, or, for an invalid one, 0 and the length of
+// its maximal invalid subpart (at least 1). The one reading of UTF-8 that
+// write_text and the other writers of outside text share.
+struct decoded {
+    char32_t code;
+    std::size_t length;
+};
+decoded decode_utf8(const unsigned char* p, const unsigned char* end);
 
 }  // namespace tex

@@ -241,6 +241,28 @@ TEST(SheetPreamble, Options) {
               "\\documentclass{article}\n\\def\\SheetColumns{3}\n\\def\\SheetPaper{letter}\n"
               "\\def\\SheetCoordinates{no}\n\\usepackage{sheet}\n\\begin{document}\n\\begin{sheet}\n"
               "\\end{sheet}\n\\end{document}\n");
+    // A board's width, and a title: TeX through the safe forms on the
+    // page, UTF-16 in hex in the metadata (a blank run as one space, a
+    // control byte and bad UTF-8 as U+FFFD, a character past U+FFFF as a
+    // surrogate pair).
+    opts.columns = 0;
+    opts.board = "4.5";
+    opts.title = "\\x} \xc3\xa9\t\t)\x01\xff\xf0\x9f\x98\x80";
+    EXPECT_EQ(run_sheet("", opts).document,
+              "\\documentclass{article}\n\\def\\SheetColumns{0}\n\\def\\SheetPaper{letter}\n"
+              "\\def\\SheetCoordinates{no}\n\\def\\SheetBoard{4.5cm}\n"
+              "\\def\\SheetTitle{\\sheetascii{92}x\\sheetascii{125} \\'e )\\sheetbad{}\\sheetbad{}\\sheetbad{}}\n"
+              "\\pdfinfo{/Title <FEFF005C0078007D002000E900200029FFFDFFFDD83DDE00>}\n"
+              "\\usepackage{sheet}\n\\begin{document}\n\\begin{sheet}\n\\end{sheet}\n\\end{document}\n");
+}
+
+TEST(SheetPreamble, BoardWidths) {
+    for (const char* good : {"2", "4", "4.5", "12.25", "20", "20.0", "02"}) {
+        EXPECT_TRUE(sheet::valid_board_width(good)) << good;
+    }
+    for (const char* bad : {"", "1", "1.99", "21", "20.5", "4.", ".5", "4.555", "4,5", "-4", "4cm", "100"}) {
+        EXPECT_FALSE(sheet::valid_board_width(bad)) << bad;
+    }
 }
 
 TEST(SheetEnds, BadRecordsReadAndWriteFailures) {
