@@ -101,6 +101,20 @@ constexpr std::string_view commands[] = {
     "ddag",
     "bullet",
     "infty",
+    "sheetec",
+    "sheettc",
+    "sheetgreek",
+    "sheetcyr",
+    "sheetams",
+    "sheetogonek",
+    "sheetstack",
+    "sheetas",
+    "mp",
+    "uparrow",
+    "rightarrow",
+    "oplus",
+    "triangle",
+    "Delta",
 };
 
 void check_document(const std::string& tex) {

@@ -2,7 +2,7 @@
 // TeX that prints it and nothing else: the one table of safe forms that
 // every program writing LaTeX puts such text through.
 //
-// The forms use five macros that the document must define; pos2pdf's
+// The forms use these macros, which the document must define; pos2pdf's
 // sheet.sty is where they are defined today, and a program whose document
 // does not load it defines them itself, as sheet.sty does:
 //   \sheetbad          the replacement mark (a boxed question mark)
@@ -11,6 +11,22 @@
 //   \sheetbreak        a place where a long word may break
 //   \sheetdots         an ellipsis
 //   \sheetfig{LETTER}  a figurine: K Q R B N, or p for a pawn
+//   \sheetec{CODE}     the character CODE of the T1 (EC) roman font, ecrm1000
+//                      at the text's size (Latin letters beyond Latin-1,
+//                      guillemets, low quotes)
+//   \sheettc{CODE}     the character CODE of the TS1 font tcrm1000 (1/2, the
+//                      euro, copyright and the like)
+//   \sheetgreek{CODE}  the character CODE of the LGR font grmn1000 (Greek),
+//                      with no boundary ligature (a sigma stays one)
+//   \sheetcyr{CODE}    the character CODE of the OT2 font cmcyr10 (Russian)
+//   \sheetams{CODE}    the character CODE of the AMS symbols msam10
+//   \sheetogonek{L}    the letter L with an ogonek
+//   \sheetstack{A}{B}  the sign A above the sign B (the signs of an edge)
+//   \sheetas{HEX}{TEX} TEX, which the PDF's text reads as the character
+//                      U+HEX (what the glyphs of TEX would read otherwise)
+// The fonts are outline (Type 1) fonts of TeX Live in Debian: cm-super's
+// and cmcyr's (texlive-lang-cyrillic), cbfonts' (texlive-lang-greek) and
+// amsfonts'.
 // The names are the sheet's because its documents have used them since
 // before this room: the bytes of its output stay the same.
 #pragma once
