@@ -326,6 +326,7 @@ void write_preamble(output_buffer& out, const options& opts) {
         out.write(opts.board.data(), opts.board.size());
         out.write("cm}\n");
     }
+    if (opts.each) out.write("\\def\\SheetEach{yes}\n");
     if (!opts.title.empty()) {
         out.write("\\def\\SheetTitle{");
         tex::write_text(out, opts.title);

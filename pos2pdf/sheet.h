@@ -33,6 +33,7 @@ struct options {
     bool puzzles = false;     // numbered boards with the side to move; the moves after the last
     bool after = false;       // each board after its move, not before
     bool letters = false;     // the pieces' letters in moves, not figurines
+    bool each = false;        // each board on a page of its own, cropped to it, without its caption
     view bottom = view::white;
 };
 

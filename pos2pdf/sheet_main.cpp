@@ -1,7 +1,7 @@
 // pos2pdf-sheet: the document step of pos2pdf, run by it (see sheet.h).
 //
 //   pos2pdf-sheet [--columns=N] [--paper=a4|letter] [--no-coordinates]
-//                 [--board=CM] [--title=TEXT] [--after] [--flip[=mover]] [--letters]
+//                 [--board=CM] [--title=TEXT] [--after] [--flip[=mover]] [--letters] [--each]
 //                 [--puzzles --answers=FILE]
 //
 // Reads records on standard input, writes the document on standard output
@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
             opts.bottom = sheet::view::mover;
         } else if (arg == "--letters") {
             opts.letters = true;
+        } else if (arg == "--each") {
+            opts.each = true;
         } else if (arg == "--puzzles") {
             opts.puzzles = true;
         } else if (arg.starts_with("--answers=") && arg.size() > 10) {
