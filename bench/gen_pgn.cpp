@@ -4,12 +4,13 @@
 // output reaches the size asked for. The same arguments give the same bytes
 // everywhere.
 //
-//   gen_pgn MEGABYTES SEED [PGN_FILE]...
+//   gen_pgn [--annotated] MEGABYTES SEED [PGN_FILE]...
 //
 // Two kinds of game alternate at random: the export of an online server (a
 // [%clk] comment after every move and an [%eval] now and then, moves written
 // 1. e4 { ... } 1... e5) and an annotated game (comments, NAGs, nested
-// variations, lines of at most 79 characters).
+// variations, lines of at most 79 characters); with --annotated, only the
+// annotated kind.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -156,8 +157,8 @@ std::string movetext_of(bool online, random_bits& rng, std::string& result) {
     return text.text;
 }
 
-void game(int number, random_bits& rng, std::string& out) {
-    const bool online = below(rng, 2) == 0;
+void game(int number, random_bits& rng, std::string& out, bool annotated_only) {
+    const bool online = below(rng, 2) == 0 && !annotated_only;
     // The moves are played first: a game that ends in mate or stalemate
     // has the result that goes with it.
     random_bits moves_rng{rng.next()};
@@ -196,8 +197,13 @@ bool read_file(const char* path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool annotated_only = argc > 1 && std::string(argv[1]) == "--annotated";
+    if (annotated_only) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fputs("usage: gen_pgn MEGABYTES SEED [PGN_FILE]...\n", stderr);
+        std::fputs("usage: gen_pgn [--annotated] MEGABYTES SEED [PGN_FILE]...\n", stderr);
         return 2;
     }
     const std::uint64_t limit = std::strtoull(argv[1], nullptr, 10) * 1000000ULL;
@@ -215,7 +221,7 @@ int main(int argc, char** argv) {
     std::string chunk;
     for (int number = 1; written < limit; ++number) {
         chunk.clear();
-        game(number, rng, chunk);
+        game(number, rng, chunk, annotated_only);
         if (!files.empty() && number % 20 == 0) chunk += files[static_cast<std::size_t>(number / 20) % files.size()];
         if (std::fwrite(chunk.data(), 1, chunk.size(), stdout) != chunk.size()) return 2;
         written += chunk.size();

@@ -324,7 +324,8 @@ void generate(const position& pos, sink& e, bitboard to_mask, unsigned kinds) {
         add_castling(pos, e, occupied, to_mask);
     }
 
-    // The squares of `moves` left to a piece on `from` (not the king).
+    // The squares of `moves` left to a piece on `from` (not the king): those
+    // of `target`, held to the piece's pin.
     auto allowed = [&](int from, bitboard moves) { return guard.within_pin(from, moves & target); };
 
     if (kinds & kind_bit(knight)) {

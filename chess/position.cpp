@@ -3,6 +3,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chess/attacks.h"
 #include "chess/bits.h"
 #include "chess/chess.h"
@@ -34,6 +38,20 @@ struct field_reader {
         while (at < text.size() && !is_field_blank(text[at])) ++at;
         return std::string_view(text.data() + start, at - start);
     }
+    // The same for a long field (the placement): its end found by memchr.
+    std::string_view next_long() {
+        while (at < text.size() && is_field_blank(text[at])) ++at;
+        const char* start = text.data() + at;
+        const std::size_t left = text.size() - at;
+        const void* space = std::memchr(start, ' ', left);
+        std::size_t length =
+            space != nullptr ? static_cast<std::size_t>(static_cast<const char*>(space) - start) : left;
+        if (const void* tab = std::memchr(start, '\t', length)) {
+            length = static_cast<std::size_t>(static_cast<const char*>(tab) - start);
+        }
+        at += length;
+        return std::string_view(start, length);
+    }
 };
 
 // Reads the placement into `out`; a '/' after the eighth rank is allowed.
@@ -64,6 +82,91 @@ fen_result read_placement(std::string_view field, position& out) {
     return file == 8 ? fen_ok : fen_bad_rank_length;
 }
 
+// What read_placement_fast takes from each byte of a placement, in one
+// word: the squares it takes up (a piece 1, a digit its value, '/' 0), the
+// kind of its piece (no_kind for a digit), whether the piece is Black's, and
+// whether it is a '/' or no byte of a placement at all.
+namespace placement_code {
+constexpr std::uint32_t kind_shift = 4, black_shift = 7, slash_shift = 8, unknown = 1u << 9;
+}  // namespace placement_code
+constexpr auto placement_codes = [] {
+    struct table {
+        std::uint32_t of[256];
+    } t{};
+    for (int c = 0; c < 256; ++c) {
+        const piece_kind k = board::kind_of_letter[c];
+        if (k != no_kind) {
+            t.of[c] = 1 | (k << placement_code::kind_shift) | ((c >= 'a' ? 1u : 0u) << placement_code::black_shift);
+        } else if (c >= '1' && c <= '8') {
+            t.of[c] = static_cast<std::uint32_t>(c - '0');
+        } else {
+            t.of[c] = c == '/' ? 1u << placement_code::slash_shift : placement_code::unknown;
+        }
+    }
+    return t;
+}();
+
+// The placement of a good record read with no branch on the kind of each
+// byte, whose order a list of positions makes impossible to foresee: the
+// squares are counted in the order the field names them (a8 = 0, ..., h1 =
+// 63), every byte's piece (its kind, plus 8 for Black's) is put at the
+// square it stands for (a digit puts none), and any fault is only noted;
+// then the sets of squares are made from the 64 squares at once. Returns
+// false for any fault, and leaves `out` of no use then: read_placement
+// reads the field again and tells which.
+bool read_placement_fast(std::string_view field, position& out) {
+    alignas(16) std::uint8_t piece_at[64] = {};
+    int squares = 0, slashes = 0;
+    std::uint32_t all = 0;  // every byte's code, or'ed
+    int bad = 0;
+    for (const char ch : field) {
+        const std::uint32_t code = placement_codes.of[static_cast<unsigned char>(ch)];
+        all |= code;
+        // (or'ed in: a last '/', after 64 squares, stands for a8 again)
+        piece_at[(squares ^ 56) & 63] |= static_cast<std::uint8_t>((code >> placement_code::kind_shift) & 15);
+        // The k-th '/' stands after 8k squares.
+        const int slash = static_cast<int>(code >> placement_code::slash_shift) & 1;
+        slashes += slash;
+        bad |= (squares ^ (slashes << 3)) & -slash;
+        squares += static_cast<int>(code & 15);
+    }
+    // Eight ranks: seven '/' and a whole last rank, or an eighth '/' last
+    // (squares never passing 64, so that no square was named twice).
+    const bool ranks = squares == 64 && (slashes == 7 || (slashes == 8 && field.back() == '/'));
+    if (bad != 0 || !ranks || (all & placement_code::unknown)) return false;
+    bitboard blacks = 0, occupied = 0;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+        const __m128i pieces = _mm_load_si128(reinterpret_cast<const __m128i*>(piece_at + 16 * part));
+        const __m128i kinds = _mm_and_si128(pieces, _mm_set1_epi8(7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.kind_at + 16 * part), kinds);
+        const int shift = 16 * part;
+        for (int k = pawn; k <= king; ++k) {
+            const auto mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kinds, _mm_set1_epi8(static_cast<char>(k)))));
+            out.by_kind[k] |= static_cast<bitboard>(mask) << shift;
+        }
+        // Black's bit, 8, moved to each byte's top bit.
+        blacks |= static_cast<bitboard>(static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(pieces, 4)))) << shift;
+        occupied |= static_cast<bitboard>(
+                        static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(pieces, _mm_setzero_si128())) & 0xffff))
+                    << shift;
+    }
+#else
+    for (int sq = 0; sq < 64; ++sq) {
+        const unsigned piece = piece_at[sq];
+        out.kind_at[sq] = static_cast<piece_kind>(piece & 7);
+        const bitboard b = static_cast<bitboard>(piece != 0) << sq;
+        out.by_kind[piece & 7] |= b;  // no_kind's stays empty
+        blacks |= static_cast<bitboard>(piece >> 3) << sq;
+        occupied |= b;
+    }
+#endif
+    out.by_color[black] = blacks;
+    out.by_color[white] = occupied & ~blacks;
+    return true;
+}
+
 // A counter: decimal digits, at most nine of them.
 bool read_counter(std::string_view field, std::uint32_t& value) {
     if (field.empty() || field.size() > 9) return false;
@@ -86,7 +189,11 @@ position start_position() {
 fen_result read_fen(std::string_view fen, position& out) {
     out = position{};
     field_reader fields{fen};
-    if (const fen_result r = read_placement(fields.next(), out); r != fen_ok) return r;
+    const std::string_view placement = fields.next_long();
+    if (!read_placement_fast(placement, out)) {
+        out = position{};
+        if (const fen_result r = read_placement(placement, out); r != fen_ok) return r;
+    }
     for (int c = white; c <= black; ++c) {
         const bitboard own = out.by_color[c];
         if (board::count_bits(own & out.by_kind[king]) != 1) return fen_bad_kings;

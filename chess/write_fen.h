@@ -31,4 +31,13 @@ inline constexpr std::size_t max_uci = 5;
 // the length, 4 or 5.
 std::size_t write_uci(const move& m, char* out);
 
+// Reads a move written in UCI (all of `text`): a from- and a to-square in
+// lowercase and, for a promotion only, the new piece's letter in lowercase
+// (e7e8q); castling as the king's move of two files (e1g1). On san_ok `out`
+// is the legal move it names, and `candidates` holds what read_san leaves
+// there for write_san; san_unreadable for any other form (e2-e4, Nf3, e7e8Q,
+// the null move 0000), san_illegal for a move that is not legal here (a
+// promotion without its letter among them); `out` is unchanged then.
+san_result read_uci(const position& pos, std::string_view text, move& out, move_list& candidates);
+
 }  // namespace chess

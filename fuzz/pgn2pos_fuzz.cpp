@@ -2,7 +2,8 @@
 // output (record_check.h): every line a record whose token is a legal move
 // of its board, boards chained within a game, every line on standard error
 // of the right shape, status 0 or 1. The same bytes in pieces of any size
-// give the same result; --first gives the first record of each game; a
+// give the same result; --first gives the first record of each game (and
+// the no-move record of a game without moves); a
 // read or a write made to fail part way ends with status 2, its one line,
 // and a prefix of the output. The input with every CR LF pair and lone CR
 // made an LF gives the same result: a line end is one, whatever its bytes.
@@ -70,6 +71,17 @@ std::string with_line_feeds(std::string_view input) {
     return s;
 }
 
+// The records left when those of the no-move form are taken out.
+std::string without_no_move_records(std::string_view records) {
+    std::string kept;
+    while (!records.empty()) {
+        const std::string_view line = records.substr(0, records.find('\n') + 1);
+        records.remove_prefix(line.size());
+        if (line.find(" -0000 game ") == std::string_view::npos) kept += line;
+    }
+    return kept;
+}
+
 // What a run that failed with the line `told` must look like beside the run
 // `r` over the whole input: status 2, a prefix of the output, the lines on
 // standard error a prefix of r's, then `told`.
@@ -98,8 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(run_filter(all_moves, chunked_input{with_line_feeds(input), piece}) == r, "CR LF or CR made LF differs",
               r);
     }
+    // --first: the first record of each game, and for a game without moves
+    // the record of its position in the no-move form, whose records check.
     const filter_result first = run_filter(first_moves, chunked_input{input, piece});
-    check(first == filter_result{r.status, first_of_each_game(r.out), r.err}, "--first differs", first);
+    check(filter_result{first.status, without_no_move_records(first.out), first.err} ==
+              filter_result{r.status, first_of_each_game(r.out), r.err},
+          "--first differs", first);
+    if (std::string what = pgn2pos_check::check_records(first.out); !what.empty())
+        fail("--first records:", first, what);
 
     const std::size_t cut = input.size() * (data[0] >> 5) / 7;
     check_failed(run_filter(all_moves, chunked_input{input, piece, cut, EIO}), r,

@@ -22,6 +22,8 @@ board in FEN's piece placement, the side to move and a move:
  - pos2fen writes each position as a FEN-style line and its move;
  - pgn2pos turns chess games in PGN into such records, one for each
    move, checked against the rules of chess;
+ - fen2pos turns lists of FEN lines, EPD test suites and puzzle CSVs
+   into such records, one for each position;
  - pos2pdf renders a list (or a pos2tex document) as a PDF, and as
    PNG images, with pdflatex, treating the document as untrusted:
    LaTeX runs in a bubblewrap sandbox.

@@ -11,8 +11,10 @@
 #include "chess/write_fen.h"
 #include "io/byte_io.h"
 #include "io/failure.h"
+#include "pgn2pos/game_message.h"
 #include "pgn2pos/pgn_reader.h"
 #include "record/comment.h"
+#include "record/no_move.h"
 
 namespace pgn2pos {
 
@@ -39,64 +41,11 @@ constexpr std::size_t max_record = 72 + 3 + 10 + 2 * fixed_text + 8 + 1;
 // SAN, the game number's block copied whole, the tabs and the line feed.
 constexpr std::size_t max_fen_line = chess::max_fen + 1 + chess::max_uci + 8 + fixed_text + 3 + 1;
 static_assert(max_record <= max_line && max_fen_line <= max_line);
-
-// A line of diagnostics, built in place. Its capacity holds the longest:
-// the words, two numbers and a tag value of 255 bytes written as \xNN each.
-struct message {
-    char bytes[2048];
-    std::size_t size = 0;
-
-    void add(std::string_view text) {
-        for (char c : text) add_byte(c);
-    }
-    void add_byte(char c) {
-        if (size < sizeof bytes - 1) bytes[size++] = c;
-    }
-    void add_decimal(std::uint64_t value) {
-        unsigned char digits[20];
-        const unsigned char* end = io::put_decimal(digits, value);
-        for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
-    }
-    // Text from the input, in double quotes, with every byte that is not
-    // printable ASCII, and the quote and backslash, written as \xNN, \" or
-    // \\, so that no byte of the input reaches a terminal as it is.
-    void add_quoted(std::string_view text, bool cut) {
-        static constexpr char hex[] = "0123456789abcdef";
-        add_byte('"');
-        for (char ch : text) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c == '"' || c == '\\') {
-                add_byte('\\');
-                add_byte(ch);
-            } else if (c >= 0x20 && c < 0x7f) {
-                add_byte(ch);
-            } else {
-                add("\\x");
-                add_byte(hex[c >> 4]);
-                add_byte(hex[c & 15]);
-            }
-        }
-        if (cut) add("...");
-        add_byte('"');
-    }
-};
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
+// A --fen line with every column of --tags, each value of the most bytes
+// the reader keeps, and the header line, fit in line_room; that fits in the
+// output buffer.
+static_assert(max_line + max_tags * (1 + pgn_reader::max_tag_value) <= io::output_buffer::capacity);
+static_assert(sizeof "fen\tuci\tsan\tgame\n" <= max_line && pgn_reader::max_tag_name < pgn_reader::max_tag_value);
 
 // The game being read: its number, its current position, and whether it is
 // still being played or was cut short.
@@ -116,16 +65,43 @@ struct game {
     std::size_t move_length[2] = {};
 };
 
-// The text of a fault of the PGN text that the reader tells.
-const char* fault_text(event_kind kind) {
-    switch (kind) {
-        case event_kind::unreadable_tag: return "unreadable tag";
-        case event_kind::tag_left_open: return "tag left open";
-        case event_kind::comment_left_open: return "comment left open";
-        case event_kind::variation_left_open: return "variation left open";
-        default: return "";
-    }
+// The names of --tags's list (checked by tag_list_ok), in their order.
+struct tag_names {
+    std::string_view names[max_tags];
+    std::size_t count = 0;
+};
+
+// The name before the first comma of a list, at `comma` (npos: none).
+// (Not substr, which may throw and so needs the C++ runtime library.)
+std::string_view first_name(std::string_view list, std::size_t comma) {
+    return {list.data(), comma == std::string_view::npos ? list.size() : comma};
 }
+
+tag_names split_tag_list(std::string_view list) {
+    tag_names t;
+    while (!list.empty() && t.count < max_tags) {
+        const std::size_t comma = list.find(',');
+        t.names[t.count++] = first_name(list, comma);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return t;
+}
+
+bool is_tag_name_byte(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The values of the game's tags that --tags names, one column each, and
+// the text of all the columns once made: a tab and the value for each (a
+// tab or line end in it a space), then the line feed.
+struct tag_columns {
+    std::size_t length[max_tags] = {};
+    char value[max_tags][pgn_reader::max_tag_value];
+    bool made = false;
+    std::size_t text_length = 0;
+    unsigned char text[max_tags * (1 + pgn_reader::max_tag_value) + 1];
+};
 
 class game_converter {
 public:
@@ -135,8 +111,11 @@ public:
           out_(output),
           diagnostics_(diagnostics),
           options_(opts),
-          start_(chess::start_position()) {
+          room_(line_room(opts)),
+          start_(chess::start_position()),
+          header_(opts.fen && opts.header && from.offset == 0) {
         game_.number = games_before;
+        if (opts.fen) names_ = split_tag_list(opts.tags);
     }
 
     conversion_end convert_to_end();
@@ -148,7 +127,15 @@ private:
     // Writes the record (or --fen line) of `m`, just read by play(), with
     // the candidates that read_san left beside it for writing its SAN.
     void write_record(const chess::move& m, const chess::move_list& candidates);
+    // (Made twice, without --tags's columns and with them.)
+    template <bool with_tags>
     void write_fen_line(const chess::move& m, const chess::move_list& candidates);
+    void write_header();
+    void keep_tag_value(const event& e);
+    void make_tag_text();
+    // With --first, at the end of a game read whole without a move: its
+    // starting position in the no-move form (or --fen line).
+    void end_game();
     // Starts the line about a fault of the current game at `line`; finish()
     // sends it and cuts the game.
     message& fault(std::uint64_t line);
@@ -159,7 +146,11 @@ private:
     io::output_buffer out_;
     io::byte_sink diagnostics_;
     options options_;
+    const std::size_t room_;       // line_room(options_)
     const chess::position start_;  // made once, copied for each game
+    const bool header_;            // the first line names the columns
+    tag_names names_;              // of --tags's columns
+    tag_columns columns_;          // the game's values for them
     game game_;
     message message_;
     bool any_cut_ = false;
@@ -172,7 +163,11 @@ void game_converter::start_game() {
     game_.records = 0;
     unsigned char* end = game_.game_text;
     if (options_.fen) {
-        end = put_text(io::put_decimal(end, game_.number), "\n");
+        // With --tags, the line feed follows the columns.
+        end = io::put_decimal(end, game_.number);
+        if (names_.count == 0) end = put_text(end, "\n");
+        for (std::size_t i = 0; i < names_.count; ++i) columns_.length[i] = 0;
+        columns_.made = false;
     } else {
         *end++ = ' ';
         end = record::put_game_label(end, game_.number);
@@ -182,12 +177,7 @@ void game_converter::start_game() {
 }
 
 message& game_converter::fault(std::uint64_t line) {
-    message_.size = 0;
-    message_.add("pgn2pos: game ");
-    message_.add_decimal(game_.number);
-    message_.add(", line ");
-    message_.add_decimal(line);
-    message_.add(": ");
+    message_.begin("pgn2pos", game_.number, line);
     return message_;
 }
 
@@ -208,7 +198,33 @@ void game_converter::add_move_place(message& m) {
     m.add(game_.position.side == chess::white ? "." : "...");
 }
 
+// The value of a tag that a column names, for each such column (names
+// compared in any case, as the reader compares them).
+void game_converter::keep_tag_value(const event& e) {
+    for (std::size_t i = 0; i < names_.count; ++i) {
+        if (!equal_ignoring_case(e.name, names_.names[i])) continue;
+        std::memcpy(columns_.value[i], e.text.data(), e.text.size());
+        columns_.length[i] = e.text.size();
+        columns_.made = false;
+    }
+}
+
+void game_converter::make_tag_text() {
+    unsigned char* p = columns_.text;
+    for (std::size_t i = 0; i < names_.count; ++i) {
+        *p++ = '\t';
+        for (std::size_t k = 0; k < columns_.length[i]; ++k) {
+            const char c = columns_.value[i][k];
+            *p++ = static_cast<unsigned char>(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+        }
+    }
+    *p++ = '\n';
+    columns_.text_length = static_cast<std::size_t>(p - columns_.text);
+    columns_.made = true;
+}
+
 void game_converter::tag(const event& e) {
+    if (names_.count != 0) keep_tag_value(e);
     if (equal_ignoring_case(e.name, "FEN")) {
         const std::string_view fen = trim_blanks(e.text);
         chess::position pos;
@@ -225,8 +241,7 @@ void game_converter::tag(const event& e) {
         game_.position = pos;
     } else if (equal_ignoring_case(e.name, "Variant")) {
         const std::string_view variant = trim_blanks(e.text);
-        if (!variant.empty() && !equal_ignoring_case(variant, "Standard") &&
-            !equal_ignoring_case(variant, "From Position") && !equal_ignoring_case(variant, "Regular")) {
+        if (!is_standard_variant(variant)) {
             message& m = fault(e.line);
             m.add("unsupported variant ");
             m.add_quoted(variant, e.truncated);
@@ -274,7 +289,11 @@ void game_converter::play(const event& e) {
     }
     if (!options_.first_only || game_.records == 0) {
         if (options_.fen) {
-            write_fen_line(m, candidates);
+            if (names_.count == 0) {
+                write_fen_line<false>(m, candidates);
+            } else {
+                write_fen_line<true>(m, candidates);
+            }
         } else {
             write_record(m, candidates);
         }
@@ -325,9 +344,12 @@ void game_converter::write_record(const chess::move& m, const chess::move_list& 
     out_.close_cursor(c);
 }
 
-// FEN, UCI, SAN and the game number, between tabs, and a line feed.
+// FEN, UCI, SAN, the game number and the --tags columns, between tabs, and
+// a line feed.
+template <bool with_tags>
 void game_converter::write_fen_line(const chess::move& m, const chess::move_list& candidates) {
-    io::output_buffer::cursor c = out_.open_cursor(max_line);
+    if (with_tags && !columns_.made) make_tag_text();
+    io::output_buffer::cursor c = out_.open_cursor(with_tags ? room_ : max_line);
     unsigned char* p = c.at;
     p += chess::write_fen(game_.position, reinterpret_cast<char*>(p));
     *p++ = '\t';
@@ -337,22 +359,80 @@ void game_converter::write_fen_line(const chess::move& m, const chess::move_list
     *p++ = '\t';
     std::memcpy(p, game_.game_text, fixed_text);
     p += game_.game_length;
+    if (with_tags) {
+        std::memcpy(p, columns_.text, columns_.text_length);
+        p += columns_.text_length;
+    }
+    c.at = p;
+    out_.close_cursor(c);
+}
+
+// fen, uci, san, game and the tags' names as given, between tabs.
+void game_converter::write_header() {
+    io::output_buffer::cursor c = out_.open_cursor(room_);
+    unsigned char* p = put_text(c.at, "fen\tuci\tsan\tgame");
+    for (std::size_t i = 0; i < names_.count; ++i) {
+        *p++ = '\t';
+        p = put_text(p, names_.names[i]);
+    }
+    *p++ = '\n';
+    c.at = p;
+    out_.close_cursor(c);
+}
+
+// BOARD/ SIDE -0000 game G, or with --fen the FEN, 0000 for the move and an
+// empty SAN.
+void game_converter::end_game() {
+    if (!options_.first_only || !game_.alive || game_.records != 0) return;
+    const chess::position& pos = game_.position;
+    const bool with_tags = options_.fen && names_.count != 0;
+    if (with_tags && !columns_.made) make_tag_text();
+    io::output_buffer::cursor c = out_.open_cursor(with_tags ? room_ : max_line);
+    unsigned char* p = c.at;
+    if (options_.fen) {
+        p += chess::write_fen(pos, reinterpret_cast<char*>(p));
+        p = put_text(p, "\t0000\t\t");
+        std::memcpy(p, game_.game_text, fixed_text);
+        p += game_.game_length;
+        if (with_tags) {
+            std::memcpy(p, columns_.text, columns_.text_length);
+            p += columns_.text_length;
+        }
+    } else {
+        p += chess::write_placement(pos, reinterpret_cast<char*>(p));
+        *p++ = ' ';
+        *p++ = pos.side == chess::white ? 'w' : 'b';
+        *p++ = ' ';
+        p = put_text(p, record::no_move_token);
+        *p++ = ' ';
+        p = record::put_game_label(p, game_.number) - 2;  // "game G", without the ", " before a move
+        *p++ = '\n';
+    }
     c.at = p;
     out_.close_cursor(c);
 }
 
 conversion_end game_converter::convert_to_end() {
+    if (header_) write_header();
     for (;;) {
         const event e = reader_.next();
         switch (e.kind) {
-            case event_kind::game_start: start_game(); break;
+            case event_kind::game_start:
+                end_game();
+                start_game();
+                break;
             case event_kind::tag:
                 if (game_.alive) tag(e);
                 break;
             case event_kind::move:
                 if (game_.alive) play(e);
                 break;
-            case event_kind::result: break;
+            case event_kind::result:
+            case event_kind::comment:  // (given by a reader with annotations only)
+            case event_kind::nag:
+            case event_kind::variation_start:
+            case event_kind::variation_end:
+            case event_kind::variation_too_deep: break;
             case event_kind::unreadable_tag:
             case event_kind::tag_left_open:
             case event_kind::comment_left_open:
@@ -363,14 +443,33 @@ conversion_end game_converter::convert_to_end() {
                     finish(m);
                 }
                 break;
-            case event_kind::read_failed:
-            case event_kind::end_of_input: return {any_cut_, reader_.read_error(), out_.flush()};
+            case event_kind::read_failed: return {any_cut_, reader_.read_error(), out_.flush()};
+            case event_kind::end_of_input: end_game(); return {any_cut_, reader_.read_error(), out_.flush()};
         }
         if (out_.error() != 0) return {any_cut_, 0, out_.error()};
     }
 }
 
 }  // namespace
+
+bool tag_list_ok(std::string_view list) {
+    std::size_t names = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = first_name(list, comma);
+        if (name.empty() || name.size() > pgn_reader::max_tag_name || ++names > max_tags) return false;
+        for (char c : name) {
+            if (!is_tag_name_byte(c)) return false;
+        }
+        if (comma == std::string_view::npos) return true;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+std::size_t line_room(const options& opts) {
+    if (!opts.fen || opts.tags.empty()) return max_line;
+    return max_line + split_tag_list(opts.tags).count * (1 + pgn_reader::max_tag_value);
+}
 
 std::size_t workspace_size() { return sizeof(game_converter); }
 

@@ -19,6 +19,10 @@ namespace pgn2pos {
 // for and fewer bytes are free.
 inline constexpr std::size_t max_line = 160;
 
+// The room that each line of a run with `opts` asks of its output buffer:
+// max_line, and for --tags the most that its columns take.
+std::size_t line_room(const options& opts);
+
 // How a conversion ended: whether a game was cut short, the errno of a
 // failed read and of a failed write (0 when none), and whether memory ran
 // out.
@@ -32,7 +36,9 @@ struct conversion_end {
 // Converts the games of `input`, whose first byte stands at `from`, the
 // first game being number games_before + 1, to `output` through a buffer of
 // io::output_buffer::capacity bytes and its lines on `diagnostics` (the
-// buffer flushed before each); stops at the end of the input, a failed
+// buffer flushed before each), each line asking line_room(opts) of the
+// buffer; with --header, and `from` the input's first byte, the first line
+// names the columns. Stops at the end of the input, a failed
 // read, or the first event after a failed write. Says nothing of the
 // failures: settle() does.
 conversion_end convert_games(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,

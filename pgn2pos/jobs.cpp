@@ -112,7 +112,8 @@ std::ptrdiff_t read_rest(void* context, unsigned char* buffer, std::size_t capac
 
 }  // namespace
 
-int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts, split_sizes sizes) {
+int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts, split_sizes sizes,
+             place from, std::uint64_t games_before) {
     const unsigned workers = opts.jobs != 0 ? opts.jobs : cores();
     opts.jobs = 1;
     part_store s;
@@ -129,7 +130,7 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
     }
     s.slots = static_cast<part*>(slots_memory);
     for (std::size_t i = 0; i < s.slot_count; ++i) ::new (&s.slots[i]) part();
-    s.output = ::new (output_memory) jobs::ordered_output(output, diagnostics);
+    s.output = ::new (output_memory) jobs::ordered_output(output, diagnostics, line_room(opts));
 
     unsigned started = 0;
     bool writer_started = pthread_create(&threads[0], nullptr, jobs::write_parts, &s) == 0;
@@ -141,7 +142,7 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
     if (writer_started && started > 0) {
         // As many stretches of a batch as workers, at most max_stretches.
         const std::size_t stretches = workers < jobs::max_stretches ? workers : jobs::max_stretches;
-        left = jobs::split_input(s, input, sizes, stretches);
+        left = jobs::split_input(s, input, from, games_before, sizes, stretches);
     }
     pthread_mutex_lock(&s.lock);
     s.split_done = true;
@@ -154,7 +155,7 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
     conversion_end end{s.any_cut, s.read_error, s.write_error, s.out_of_memory};
     if (!writer_started || started == 0) {
         // No thread to be had: the whole input here, as one thread does.
-        end = convert_games(input, place{}, 0, output, diagnostics, opts);
+        end = convert_games(input, from, games_before, output, diagnostics, opts);
     } else if (left != nullptr && left->out_of_memory) {
         end.out_of_memory = true;
     } else if (left != nullptr && end.write_error == 0 && !end.out_of_memory) {

@@ -19,6 +19,7 @@
 
 #include "io/byte_io.h"
 #include "pgn2pos/pgn2pos.h"
+#include "pgn2pos/pgn_reader.h"
 
 namespace pgn2pos {
 
@@ -34,9 +35,10 @@ struct split_sizes {
     std::size_t batch = 64 * 1024;
 };
 
-// run() with opts.jobs threads (0: one per core), over parts of `sizes`:
-// the same bytes in the same calls, and the same status.
+// run() (or run_part() from `from`, after games_before games) with
+// opts.jobs threads (0: one per core), over parts of `sizes`: the same
+// bytes in the same calls, and the same status.
 int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts,
-             split_sizes sizes = {});
+             split_sizes sizes = {}, place from = {}, std::uint64_t games_before = 0);
 
 }  // namespace pgn2pos

@@ -117,8 +117,15 @@ void* scan_parts(void* context) {
 
 class splitter {
 public:
-    splitter(part_store& s, scan_pool& pool, std::size_t stretches, io::byte_source input, split_sizes sizes)
-        : s_(s), pool_(pool), stretches_(stretches), input_(input), sizes_(sizes) {}
+    splitter(part_store& s, scan_pool& pool, std::size_t stretches, io::byte_source input, split_sizes sizes,
+             place from, std::uint64_t games_before)
+        : s_(s),
+          pool_(pool),
+          stretches_(stretches),
+          input_(input),
+          sizes_(sizes),
+          from_(from),
+          games_before_(games_before) {}
 
     // Reads the input, handing out its parts; returns the part left to
     // convert here (one that reached sizes.most bytes), or nullptr.
@@ -142,6 +149,8 @@ private:
     std::size_t stretches_;
     io::byte_source input_;
     split_sizes sizes_;
+    place from_;  // of the input's first byte, a game's start
+    std::uint64_t games_before_;
     std::size_t number_ = 0;  // of the next part
     bytes batch_;             // from the first byte of the part being gathered
     bool ended_ = false;
@@ -242,8 +251,8 @@ part* splitter::run() {
         pthread_mutex_unlock(&s_.lock);
         return nullptr;
     }
-    place start;  // of the part being gathered, at batch_[0]
-    std::uint64_t games_before = 0;
+    place start = from_;  // of the part being gathered, at batch_[0]
+    std::uint64_t games_before = games_before_;
     part* left = nullptr;
     const std::size_t stretch = sizes_.part > 0 ? sizes_.part : 1;
     for (;;) {
@@ -337,7 +346,8 @@ part* splitter::run() {
 
 }  // namespace
 
-part* split_input(part_store& store, io::byte_source input, split_sizes sizes, std::size_t stretches) {
+part* split_input(part_store& store, io::byte_source input, place from, std::uint64_t games_before, split_sizes sizes,
+                  std::size_t stretches) {
     void* tasks_memory = std::calloc(stretches, sizeof(scan_task));
     auto* scanners = static_cast<pthread_t*>(std::calloc(stretches, sizeof(pthread_t)));
     if (tasks_memory == nullptr || scanners == nullptr) {
@@ -355,7 +365,7 @@ part* split_input(part_store& store, io::byte_source input, split_sizes sizes, s
     while (scanning + 1 < stretches && pthread_create(&scanners[scanning], nullptr, scan_parts, &pool) == 0) {
         ++scanning;
     }
-    splitter split(store, pool, stretches, input, sizes);
+    splitter split(store, pool, stretches, input, sizes, from, games_before);
     part* left = split.run();
     pthread_mutex_lock(&pool.lock);
     pool.quit = true;

@@ -12,10 +12,10 @@ namespace pgn2pos::jobs {
 
 void ordered_output::records(const unsigned char* p, std::size_t n) {
     while (n > 0 && error_ == 0) {
-        if (used_ > capacity - max_line && flush() != 0) return;
+        if (used_ > capacity - room_ && flush() != 0) return;
         // The records that start within the room are kept, through the end
         // of the one that holds its last byte.
-        const std::size_t room = capacity - max_line - used_;
+        const std::size_t room = capacity - room_ - used_;
         std::size_t take = n;
         if (n > room) {
             const void* feed = std::memchr(p + room, '\n', n - room);

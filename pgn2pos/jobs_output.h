@@ -11,14 +11,15 @@ namespace pgn2pos::jobs {
 
 // The output of one thread, rebuilt from whole records and lines: records
 // gathered in a buffer of output_buffer::capacity bytes and flushed before
-// a record that starts past capacity - max_line (where one thread's buffer
-// has no room for it), before each line on standard error, and at the end;
+// a record that starts past capacity - `room` (where one thread's buffer,
+// asked for line_room() before each, has no room for it), before each line on standard error, and at the end;
 // after a failed write, nothing more.
 class ordered_output {
 public:
     static constexpr std::size_t capacity = io::output_buffer::capacity;
 
-    ordered_output(io::byte_sink out, io::byte_sink diagnostics) : out_(out), diagnostics_(diagnostics) {}
+    ordered_output(io::byte_sink out, io::byte_sink diagnostics, std::size_t room)
+        : out_(out), diagnostics_(diagnostics), room_(room) {}
 
     // Whole records, one after another.
     void records(const unsigned char* p, std::size_t n);
@@ -38,6 +39,7 @@ public:
 private:
     io::byte_sink out_;
     io::byte_sink diagnostics_;
+    std::size_t room_;
     std::size_t used_ = 0;
     int error_ = 0;
     unsigned char buffer_[capacity];

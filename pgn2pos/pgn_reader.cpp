@@ -424,7 +424,7 @@ pgn_reader::found pgn_reader::classify_token(std::string_view t, std::uint64_t l
     if (t.empty()) return found::nothing;
     // (No result has a move number taken off its front, having no dot.)
     if (!move.empty() && move.size() == t.size() && (t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*")) {
-        out = make(event_kind::result, line);
+        out = make(event_kind::result, line, {}, t);
         return found::event;
     }
     return classify_move(move, line, false, out);
@@ -438,7 +438,11 @@ pgn_reader::found pgn_reader::classify_move(std::string_view move, std::uint64_t
         return found::event;
     }
     if (move.empty()) return found::number;
-    if (is_annotation(move)) return found::nothing;
+    if (is_annotation(move)) {
+        if (!annotations_) return found::nothing;
+        out = make(event_kind::nag, line, {}, move);
+        return found::event;
+    }
     out = make(event_kind::move, line, {}, move);
     return found::event;
 }
@@ -448,6 +452,12 @@ pgn_reader::found pgn_reader::classify_move(std::string_view move, std::uint64_t
 // that no one can read as a move.
 pgn_reader::found pgn_reader::delimiter(unsigned char c, event& out) {
     const std::uint64_t line = line_;
+    if (annotations_) [[unlikely]] {
+        if (c == '{' || c == '$' || (state_ == state::movetext && (c == '(' || (c == ')' && depth_ > 0))) ||
+            (c == '[' && depth_ > 0)) {
+            return annotation(c, line, out);
+        }
+    }
     ++pos_;
     switch (c) {
         case '{':
@@ -472,6 +482,92 @@ pgn_reader::found pgn_reader::delimiter(unsigned char c, event& out) {
         default:
             move_[0] = static_cast<char>(c);
             out = make(event_kind::move, line, {}, {move_, 1});
+            return found::event;
+    }
+}
+
+void pgn_reader::comment_piece(event& out) {
+    if (pos_ == end_ && !refill()) {
+        in_comment_ = false;
+        depth_ = 0;  // the one fault told is the comment's, as without annotations
+        out = make(event_kind::comment_left_open, comment_line_);
+        return;
+    }
+    const std::size_t from = pos_;
+    const std::size_t limit = end_ - pos_ > max_comment_piece ? pos_ + max_comment_piece : end_;
+    // Its '}' found by memchr, and then the line ends before it, each kind
+    // by memchr too: most comments hold none.
+    const void* close = std::memchr(buffer_ + from, '}', limit - from);
+    const std::size_t at =
+        close != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(close) - buffer_) : limit;
+    for (const unsigned char end_byte : {'\n', '\r'}) {
+        std::size_t k = from;
+        while (const void* found = std::memchr(buffer_ + k, end_byte, at - k)) {
+            k = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_);
+            if (ends_line(k)) ++line_;
+            ++k;
+        }
+    }
+    const bool closed = at < limit;
+    pos_ = closed ? at + 1 : at;
+    in_comment_ = !closed;
+    out = make(event_kind::comment, comment_line_, {}, {reinterpret_cast<const char*>(buffer_ + from), at - from});
+    out.more = !closed;
+}
+
+pgn_reader::found pgn_reader::annotation(unsigned char c, std::uint64_t line, event& out) {
+    switch (c) {
+        case '{':
+            ++pos_;
+            in_comment_ = true;
+            comment_line_ = line;
+            comment_piece(out);
+            return found::event;
+        case '$': {
+            ++pos_;
+            const std::size_t from = pos_;
+            std::size_t at = pos_;
+            while (at < end_ && at - from < max_move && is_digit(buffer_[at])) ++at;
+            if (at == end_ || at - from == max_move) {
+                // The digits run on past the buffer: kept as a move is.
+                move_length_ = 0;
+                int d = get();
+                for (; is_digit(d); d = get()) {
+                    if (move_length_ < max_move) move_[move_length_++] = static_cast<char>(d);
+                }
+                if (d >= 0) unget();
+                out = make(event_kind::nag, line, {}, {move_, move_length_});
+            } else {
+                pos_ = at;
+                out = make(event_kind::nag, line, {}, {reinterpret_cast<const char*>(buffer_ + from), at - from});
+            }
+            return found::event;
+        }
+        case '(':
+            ++pos_;
+            if (depth_ == max_depth) {
+                std::uint64_t opened = line;
+                event_kind fault{};
+                if (skip_variation(opened, fault)) {
+                    out = make(event_kind::variation_too_deep, line);
+                } else {
+                    depth_ = 0;
+                    out = make(fault, fault == event_kind::variation_left_open ? variation_line_ : opened);
+                }
+                return found::event;
+            }
+            if (depth_++ == 0) variation_line_ = line;
+            out = make(event_kind::variation_start, line);
+            return found::event;
+        case ')':
+            ++pos_;
+            --depth_;
+            out = make(event_kind::variation_end, line);
+            return found::event;
+        default:  // a '[' inside a variation, left to be read
+            depth_ = 0;
+            blank_line_ = false;
+            out = make(event_kind::variation_left_open, variation_line_);
             return found::event;
     }
 }
@@ -541,10 +637,38 @@ void pgn_reader::enter_game(found what, const event& first, const place& at, eve
     out = make(event_kind::game_start, at.line);
 }
 
+namespace {
+
+// With annotations, what the plain reader does not give out: no game's
+// state changes by it.
+bool is_annotation_event(event_kind kind) {
+    return kind == event_kind::comment || kind == event_kind::nag || kind == event_kind::variation_start ||
+           kind == event_kind::variation_end || kind == event_kind::variation_too_deep;
+}
+
+}  // namespace
+
 void pgn_reader::next_event(event& e) {
     for (;;) {
+        if (in_comment_) [[unlikely]] {
+            const place at{offset(), comment_line_, false};
+            comment_piece(e);
+            if (e.kind == event_kind::comment) return;
+            if (begins_game(found::event, e, false, false)) {
+                const event first = e;
+                enter_game(found::event, first, at, e);
+                return;
+            }
+            note(found::event, e);
+            return;
+        }
         skip_blanks();
         if (pos_ == end_) {
+            if (depth_ > 0) [[unlikely]] {
+                depth_ = 0;
+                e = make(event_kind::variation_left_open, variation_line_);
+                return;
+            }
             e = make(event_kind::end_of_input, line_);
             return;
         }
@@ -564,6 +688,15 @@ void pgn_reader::next_event(event& e) {
             what = token(e);
         }
         if (what == found::nothing) continue;
+        if (annotations_ && what == found::event) [[unlikely]] {
+            // (A variation left open in the movetext changes no game's
+            // state either; its '[', if it met one, is yet to be read.)
+            if (is_annotation_event(e.kind) ||
+                (e.kind == event_kind::variation_left_open && state_ == state::movetext)) {
+                return;
+            }
+            if (depth_ > 0 && e.kind == event_kind::result) continue;
+        }
         if (begins_game(what, e, c == '[', after_blank)) {
             const event first = e;
             enter_game(what, first, at, e);

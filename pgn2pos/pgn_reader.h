@@ -8,6 +8,16 @@
 // the names of the current game's first tags are kept, each cut at a fixed
 // length.
 //
+// A reader made with `annotations` set also hands out what a printed game
+// needs of the movetext: a {...} comment in pieces of at most
+// max_comment_piece bytes (a long one whole, in constant memory); a NAG;
+// an annotation glyph written apart from its move; the start and end of a
+// variation, with the moves inside it, to a depth of max_depth, beyond
+// which a variation is reported (variation_too_deep) and skipped whole,
+// not recursed into. Where games begin is the same in both modes: a
+// comment or a variation between games stays outside them, a result
+// inside a variation ends nothing.
+//
 // Where a game begins is decided in one place (pgn_reader::begins_game):
 //
 // - between games, anything but the end of the input begins one: a tag, a
@@ -38,13 +48,19 @@ enum class event_kind : std::uint8_t {
     game_start,           // a new game begins (its first tag, fault or movetext follows)
     tag,                  // a tag pair: `name` and `text` (the value, escapes undone)
     move,                 // a move of the main line as written, move number removed
-    result,               // 1-0, 0-1, 1/2-1/2 or *: the game's movetext ends
+    result,               // 1-0, 0-1, 1/2-1/2 or * (in `text`): the game's movetext ends
     unreadable_tag,       // a '[' not followed by NAME "VALUE"]; the line is skipped
     tag_left_open,        // a tag whose line or the input ends before its ']'
     comment_left_open,    // the input ends inside a {...} comment
     variation_left_open,  // the input (or a '[') comes inside a (...) variation
-    end_of_input,         // the input has ended; every later call says so again
-    read_failed,          // reading failed (read_error() says why); then end_of_input
+    // With annotations only:
+    comment,             // a piece of a {...} comment's text; `more`: more pieces follow
+    nag,                 // a NAG's digits ($14: "14"), or a glyph written apart ("!?")
+    variation_start,     // a '(': the moves that follow replace the last move
+    variation_end,       // its ')'
+    variation_too_deep,  // a '(' beyond max_depth: the variation is skipped whole
+    end_of_input,        // the input has ended; every later call says so again
+    read_failed,         // reading failed (read_error() says why); then end_of_input
 };
 
 // One event. `line` is the line (from 1) where what it reports begins: the
@@ -59,6 +75,7 @@ struct event {
     std::string_view name;
     std::string_view text;
     bool truncated = false;
+    bool more = false;
 };
 
 // Where a reader stands at the first byte of a game: its offset in the
@@ -78,12 +95,18 @@ public:
     static constexpr std::size_t max_tag_value = 255;
     static constexpr std::size_t max_move = 32;
     static constexpr std::size_t max_tag_names = 64;
+    static constexpr std::size_t max_comment_piece = 4096;
+    static constexpr std::size_t max_depth = 32;
 
     // Reads from `source`, which must outlive the reader, whose first byte
     // stands at `from` (the start of the input, or a game's start that
     // game_place() gave).
-    explicit pgn_reader(io::byte_source source, place from = {})
-        : source_(source), consumed_(from.offset), line_(from.line), at_line_start_(from.line_start) {}
+    explicit pgn_reader(io::byte_source source, place from = {}, bool annotations = false)
+        : source_(source),
+          consumed_(from.offset),
+          line_(from.line),
+          at_line_start_(from.line_start),
+          annotations_(annotations) {}
     pgn_reader(const pgn_reader&) = delete;
     pgn_reader& operator=(const pgn_reader&) = delete;
 
@@ -156,6 +179,11 @@ private:
     found token(event& out);
 
     bool skip_comment();
+    // With annotations: the next piece of the comment being read, into
+    // `out` (a comment_left_open at the input's end).
+    void comment_piece(event& out);
+    // With annotations: a delimiter that the plain reader skips.
+    found annotation(unsigned char c, std::uint64_t line, event& out);
     void skip_line();
     bool skip_variation(std::uint64_t& line, event_kind& fault);
     event read_tag(std::uint64_t line);
@@ -190,6 +218,11 @@ private:
     bool held_ready_ = false;  // held_ is the event after a game_start
     event held_;
     place game_place_;
+    const bool annotations_;
+    bool in_comment_ = false;           // a comment's pieces are being handed out
+    std::uint64_t comment_line_ = 0;    // the line of its '{'
+    std::uint64_t depth_ = 0;           // variations open, with annotations
+    std::uint64_t variation_line_ = 0;  // the line of the outermost '(' open
     std::size_t name_length_ = 0;
     std::size_t value_length_ = 0;
     std::size_t move_length_ = 0;

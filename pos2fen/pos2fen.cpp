@@ -31,9 +31,9 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
     return p + length;
 }
 
-// The run of whole records that follows, if any, through one cursor.
-// Returns the number converted.
-[[gnu::always_inline]] inline std::size_t convert_whole_records(record_reader& in, output_buffer& out) {
+// Writes the lines of the run of whole records that follows, if any,
+// through one cursor. Returns the number written.
+[[gnu::always_inline]] inline std::size_t write_whole_records(record_reader& in, output_buffer& out) {
     output_buffer::cursor cursor = out.open_cursor(64 + record_end_size);
     const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
         if (!cursor.has_room()) return false;
@@ -44,11 +44,12 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
     return taken;
 }
 
-// Returns the exit status the loop ends with.
-[[gnu::always_inline]] inline int convert(record_reader& in, output_buffer& out) {
+// The loop: every record's two lines. Returns the exit status the loop ends
+// with.
+[[gnu::always_inline]] inline int write_fen_lines(record_reader& in, output_buffer& out) {
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
-        if (convert_whole_records(in, out) > 0) continue;
+        if (write_whole_records(in, out) > 0) continue;
 
         // The field's characters go out as they come, unchecked. A failed
         // write stops a field read one by one: a field may be endless.
@@ -82,7 +83,7 @@ unsigned char* put_whole_field(unsigned char* p, const unsigned char* chars, std
 }  // namespace
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics) {
-    return record::run_program_on_this_machine<convert, convert>("pos2fen", input, output, diagnostics);
+    return record::run_program_on_this_machine<write_fen_lines, write_fen_lines>("pos2fen", input, output, diagnostics);
 }
 
 }  // namespace pos2fen

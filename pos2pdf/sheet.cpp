@@ -11,6 +11,7 @@
 #include "record/board.h"
 #include "record/comment.h"
 #include "record/filter.h"
+#include "record/no_move.h"
 #include "record/record_reader.h"
 #include "tex/safe_text.h"
 
@@ -222,7 +223,7 @@ void write_line_move(output_buffer& out, const record::numbered_move& move, bool
     write_moves(out, std::string_view(reinterpret_cast<const char*>(bytes), end - bytes), figurines);
 }
 
-// Whether a comment is a line of moves, whole: a puzzle's solution.
+// Whether a text is a line of moves, whole.
 bool is_line_of_moves(std::string_view comment) {
     record::numbered_move move{};
     for (bool any = false;; any = true) {
@@ -232,6 +233,26 @@ bool is_line_of_moves(std::string_view comment) {
             case record::line_step::bad: return false;
         }
     }
+}
+
+// A puzzle's solution in a comment: the comment whole, or what follows its
+// first ": " after which a line of moves stands to the end (as in fen2pos's
+// "puzzle ID, rating R: LINE"), and the label before it.
+struct solution {
+    std::string_view label, line;
+};
+bool find_solution(std::string_view comment, solution& out) {
+    if (is_line_of_moves(comment)) {
+        out = {{}, comment};
+        return true;
+    }
+    for (std::size_t at = comment.find(": "); at != std::string_view::npos; at = comment.find(": ", at + 1)) {
+        if (is_line_of_moves(past(comment, at + 2))) {
+            out = {head(comment, at), past(comment, at + 2)};
+            return true;
+        }
+    }
+    return false;
 }
 
 // The move in the long form, for the side that makes it: Black's after an
@@ -356,9 +377,12 @@ unsigned char glyph_of(unsigned char piece, bool dark) {
     return black_piece ? static_cast<unsigned char>(g | 0x20) : g;
 }
 
-class program {
+// The document record by record: each record's diagram with its caption
+// and, before a later game's first, the game's heading; with puzzles, each
+// board's number and side to move, and its answer on the answers' output.
+class document_writer {
 public:
-    program(const options& opts, output_buffer& out, output_buffer& answers)
+    document_writer(const options& opts, output_buffer& out, output_buffer& answers)
         : opts_(opts), out_(out), answers_(answers) {}
 
     void write(const record_view& r) {
@@ -389,8 +413,10 @@ public:
         }
         if (from_game) {
             write_moves(out_, game.text, figurines());
+        } else if (record::is_no_move(r.move)) {
+            write_comment(r, false);  // a position without a move: its comment alone
         } else {
-            write_comment(r);
+            write_comment(r, true);
             write_long_move(out_, r, true, figurines());
         }
         out_.write("}\n");
@@ -410,7 +436,7 @@ public:
     void finish() {
         close_game();
         out_.write("\\end{sheet}\n");
-        if (opts_.puzzles && puzzles_ > 0) out_.write("\\sheetanswers\n");
+        if (opts_.puzzles && answered_ > 0) out_.write("\\sheetanswers\n");
         out_.write("\\end{document}\n");
     }
 
@@ -452,11 +478,11 @@ private:
         out_.write("}{");
     }
 
-    void write_comment(const record_view& r) {
+    void write_comment(const record_view& r, bool move_follows) {
         if (r.comment.empty()) return;
         tex::write_text(out_, r.comment);
         if (r.comment_cut) out_.write("\\sheetdots{}");
-        out_.write("\\sheetnewline{}");
+        if (move_follows) out_.write("\\sheetnewline{}");
     }
 
     // What follows a game's last record: its final position, or, for a
@@ -489,6 +515,10 @@ private:
         out_.write("\\sheetpuzzle{");
         out_.write_decimal(puzzles_);
         out_.write(r.to_move == white ? "}{w}}\n" : "}{b}}\n");
+        // A position without a move has no answer but its comment, if any.
+        const bool no_move = game == nullptr && record::is_no_move(r.move);
+        if (no_move && r.comment.empty()) return;
+        ++answered_;
         answers_.write("\\sheetanswer{");
         answers_.write_decimal(puzzles_);
         answers_.write("}{");
@@ -497,19 +527,28 @@ private:
             answer_open_ = true;
             return;
         }
-        // A comment that is a line of moves is the solution; any other
-        // comes with the record's move.
-        if (!r.comment_cut && is_line_of_moves(r.comment)) {
-            write_moves(answers_, r.comment, figurines());
-            answers_.write("}\n");
-            return;
-        }
-        write_long_move(answers_, r, true, figurines());
-        if (!r.comment.empty()) {
-            answers_.write(" (");
+        // A comment that carries a line of moves has the solution, with
+        // what labels it after it; a position without a move has its
+        // comment; any other comment comes with the record's move.
+        solution found;
+        if (!r.comment_cut && find_solution(r.comment, found)) {
+            write_moves(answers_, found.line, figurines());
+            if (!found.label.empty()) {
+                answers_.write(" (");
+                tex::write_text(answers_, found.label);
+                answers_.put(')');
+            }
+        } else if (no_move) {
             tex::write_text(answers_, r.comment);
             if (r.comment_cut) answers_.write("\\sheetdots{}");
-            answers_.put(')');
+        } else {
+            write_long_move(answers_, r, true, figurines());
+            if (!r.comment.empty()) {
+                answers_.write(" (");
+                tex::write_text(answers_, r.comment);
+                if (r.comment_cut) answers_.write("\\sheetdots{}");
+                answers_.put(')');
+            }
         }
         answers_.write("}\n");
     }
@@ -528,6 +567,7 @@ private:
     } final_;
     bool answer_open_ = false;  // a game's answer takes the moves of its records
     std::int64_t puzzles_ = 0;
+    std::int64_t answered_ = 0;  // puzzles with an answer
 };
 
 enum class step { record, done, bad, failed };
@@ -586,10 +626,13 @@ comment_text comment_of(const kept_rest& rest) {
     return {trim(text), cut};
 }
 
-int convert(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
-            io::byte_sink diagnostics) {
+// The loop: the preamble, every record through the writer, and the end of
+// the document when the input ends; a bad record or a failed read or write
+// stops it. Returns the exit status.
+int write_document(record_reader& in, output_buffer& out, output_buffer& answers, const options& opts,
+                   io::byte_sink diagnostics) {
     write_preamble(out, opts);
-    program sheet(opts, out, answers);
+    document_writer sheet(opts, out, answers);
     letter_board board;
     unsigned char side_char = 0;
     record::move_token token;
@@ -646,7 +689,7 @@ int run(io::byte_source input, io::byte_sink document, io::byte_sink answers, io
     record_reader in(input);
     output_buffer out(document);
     output_buffer answer_out(answers);
-    const int status = convert(in, out, answer_out, opts, diagnostics);
+    const int status = write_document(in, out, answer_out, opts, diagnostics);
     const int out_error = out.flush();
     const int answers_error = answer_out.flush();
     if (out_error != 0 || answers_error != 0) {

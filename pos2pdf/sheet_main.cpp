@@ -16,7 +16,6 @@
 
 #include "io/failure.h"
 #include "pos2pdf/sheet.h"
-#include "record/filter.h"
 
 namespace {
 

@@ -136,12 +136,12 @@ unsigned char* put_position(const board& b, const record::squares& move, unsigne
     return put_text(p + move_size, position_end);
 }
 
-// Converts the run of whole records that follows, if any, through one
-// cursor, each field scanned by `scan`. Stops at a record whose field the
-// scan declines, and when the output buffer is full. Returns the number
-// converted.
+// Writes the positions of the run of whole records that follows, if any,
+// through one cursor, each field scanned by `scan`. Stops at a record whose
+// field the scan declines, and when the output buffer is full. Returns the
+// number written.
 template <scan_function scan>
-[[gnu::always_inline]] inline std::size_t convert_whole_records(record_reader& in, output_buffer& out, board& b) {
+[[gnu::always_inline]] inline std::size_t write_whole_records(record_reader& in, output_buffer& out, board& b) {
     output_buffer::cursor cursor = out.open_cursor(longest_position);
     clear(b);  // once: a field the scan takes sets the rest
     const std::size_t taken = in.take_whole_records([&](const record_reader::whole_record& r) {
@@ -153,15 +153,15 @@ template <scan_function scan>
     return taken;
 }
 
-// Every record's output, and the message that ends the run if one does.
-// Returns the exit status the loop ends with.
+// The loop: the document of every record's diagram, and the message that
+// ends the run if one does. Returns the exit status the loop ends with.
 template <scan_function scan>
-[[gnu::always_inline]] inline int convert(record_reader& in, output_buffer& out) {
+[[gnu::always_inline]] inline int write_diagrams(record_reader& in, output_buffer& out) {
     out.write("\\documentstyle[twocolumn,chess,a4]{article}\n\\begin{document}\n");
     board b;
     for (;;) {
         if (out.error() != 0) return record::status_io_failure;
-        if (convert_whole_records<scan>(in, out, b) > 0) continue;
+        if (write_whole_records<scan>(in, out, b) > 0) continue;
 
         unsigned char unknown = 0;
         switch (decode_board<scan>(in, b, unknown)) {
@@ -215,10 +215,10 @@ int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics) 
     // The loop over the scan of a field 16 characters at a time, or on the
     // AVX2 path 32 at a time.
 #if defined(MACHINE_HAS_AVX2_PATH)
-    return record::run_program_on_this_machine<convert<scan_whole_field>, convert<scan_whole_field_avx2>>(
+    return record::run_program_on_this_machine<write_diagrams<scan_whole_field>, write_diagrams<scan_whole_field_avx2>>(
         "pos2tex", input, output, diagnostics);
 #else
-    return record::run_program_on_this_machine<convert<scan_whole_field>, convert<scan_whole_field>>(
+    return record::run_program_on_this_machine<write_diagrams<scan_whole_field>, write_diagrams<scan_whole_field>>(
         "pos2tex", input, output, diagnostics);
 #endif
 }

@@ -20,11 +20,11 @@ int end_at_missing_rest(const record_reader& in, io::output_buffer& out, rest_re
     return status_bad_record;
 }
 
-int run_program(const char* program, convert_loop convert, io::byte_source input, io::byte_sink output,
+int run_program(const char* program, filter_loop loop, io::byte_source input, io::byte_sink output,
                 io::byte_sink diagnostics) {
     record_reader in(input);
     io::output_buffer out(output);
-    const int status = convert(in, out);
+    const int status = loop(in, out);
     if (int error = out.flush()) {
         io::tell_failure(program, "write", error, diagnostics);
         return status_io_failure;

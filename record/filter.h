@@ -24,27 +24,28 @@ void write_message_start(io::output_buffer& out, const record_reader& in);
 // ended with a failed read, writes nothing and returns status_io_failure.
 int end_at_missing_rest(const record_reader& in, io::output_buffer& out, rest_result missing);
 
-// A filter's loop: converts records from `in` to `out` until the input ends
-// or a record is bad, and returns the exit status it ends with.
-using convert_loop = int (*)(record_reader& in, io::output_buffer& out);
+// A filter's loop: writes what each record from `in` becomes to `out` until
+// the input ends or a record is bad, and returns the exit status it ends
+// with.
+using filter_loop = int (*)(record_reader& in, io::output_buffer& out);
 
-// Runs `convert` over the input and output, then flushes the output and
+// Runs `loop` over the input and output, then flushes the output and
 // settles the status: a failed write outranks everything, then a failed
 // read. Either is told as one line, "PROGRAM: write error: REASON" or
 // "PROGRAM: read error: REASON", on `diagnostics` (io::tell_failure).
-int run_program(const char* program, convert_loop convert, io::byte_source input, io::byte_sink output,
+int run_program(const char* program, filter_loop loop, io::byte_source input, io::byte_sink output,
                 io::byte_sink diagnostics);
 
 // A loop compiled twice (io/machine.h): for any machine, and for the AVX2
 // path, each time with everything it calls inlined into it, so that all of
 // it is compiled for those instructions. A program's file instantiates both
 // with the loops it defines.
-template <convert_loop loop>
+template <filter_loop loop>
 [[gnu::flatten]] int compiled_for_any_machine(record_reader& in, io::output_buffer& out) {
     return loop(in, out);
 }
 #if defined(MACHINE_HAS_AVX2_PATH)
-template <convert_loop loop>
+template <filter_loop loop>
 [[MACHINE_AVX2_PATH]] int compiled_for_avx2(record_reader& in, io::output_buffer& out) {
     return loop(in, out);
 }
@@ -52,16 +53,16 @@ template <convert_loop loop>
 
 // run_program over `baseline` compiled for any machine, or over `avx2`
 // compiled for the AVX2 path where this processor runs it.
-template <convert_loop baseline, convert_loop avx2>
+template <filter_loop baseline, filter_loop avx2>
 int run_program_on_this_machine(const char* program, io::byte_source input, io::byte_sink output,
                                 io::byte_sink diagnostics) {
 #if defined(MACHINE_HAS_AVX2_PATH)
-    const convert_loop convert =
-        io::loop_for_this_machine<convert_loop>(compiled_for_any_machine<baseline>, compiled_for_avx2<avx2>);
+    const filter_loop loop =
+        io::loop_for_this_machine<filter_loop>(compiled_for_any_machine<baseline>, compiled_for_avx2<avx2>);
 #else
-    const convert_loop convert = compiled_for_any_machine<baseline>;
+    const filter_loop loop = compiled_for_any_machine<baseline>;
 #endif
-    return run_program(program, convert, input, output, diagnostics);
+    return run_program(program, loop, input, output, diagnostics);
 }
 
 }  // namespace record

@@ -73,6 +73,8 @@ const good_case good_cases[] = {
     {"4K3/8/8/8/R2Pp2k/8/8/8 b - d3 0 1", "4K3/8/8/8/R2Pp2k/8/8/8/", chess::black, 0, "-", 0, 1},
     {"8/8/8/K1PpP2r/8/8/8/4k3 w - d6 0 1", "8/8/8/K1PpP2r/8/8/8/4k3/", chess::white, 0, "d6", 0, 1},
     {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3/", chess::black, 0, "e3", 0, 1},
+    // A placement closed by '/' as in the records, a piece on a8 and h1.
+    {"r3k3/8/8/8/8/8/8/4K2R/ w", "r3k3/8/8/8/8/8/8/4K2R/", chess::white, 0, "-", 0, 1},
 };
 
 TEST(Fen, GoodRecordsReadWithDefaultsAndMending) {
@@ -105,6 +107,12 @@ const bad_case bad_cases[] = {
     {"4k3/8/7/8/8/8/8/4K3 w - - 0 1", chess::fen_bad_rank_length},
     {"4k3/8/8/8/8/8//4K3 w - - 0 1", chess::fen_bad_rank_length},
     {"4k3/8/8/8/8/8/8/4K3p w - - 0 1", chess::fen_bad_rank_length},
+    // Squares past the last rank, and a placement ended by a tab before a
+    // space.
+    {"4k3/8/8/8/8/8/8/4K3/p w - - 0 1", chess::fen_not_eight_ranks},
+    {"4k3/8/8/8/8/8/8/4K3/K w - - 0 1", chess::fen_not_eight_ranks},
+    {"4k3/8/8/8\t8/8/8/8/4K3 w - - 0 1", chess::fen_not_eight_ranks},
+    {"4k3/8/8/8/8/8/8/4K3\tw\t-\t- 0 1", chess::fen_ok},
     {"4k3/8/8/8/8/8/8/4X3 w - - 0 1", chess::fen_unknown_letter},
     {"4k3/8/8/8/8/8/8/4K0003 w - - 0 1", chess::fen_unknown_letter},
     {"4k3/8/8/8/8/8/8/8 w - - 0 1", chess::fen_bad_kings},

@@ -165,4 +165,26 @@ TEST(Pgn2posJobs, FailedReadsAndWritesAsOneThread) {
     EXPECT_EQ(run(opts, &size_sets[3], chunked_input{many}, full), one);
 }
 
+// --tags's lines ask more room of the output buffer than a record: the
+// writer of --jobs flushes where one thread's buffer does, as a write that
+// fails part way shows (over games without faults, whose lines would flush
+// the buffer); the header comes once, first.
+TEST(Pgn2posJobs, TagColumnsAsOneThread) {
+    const std::string many = repeated(
+        "[Event \"e\"]\n[Site \"https://example.org/g\"]\n[Result \"1-0\"]\n\n"
+        "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 1-0\n\n",
+        1000);
+    const pgn2pos::options base{.fen = true, .header = true, .tags = "Site,Event,Result,Site"};
+    const filter_result whole = run(base, nullptr, chunked_input{many});
+    ASSERT_GT(whole.out.size(), 4 * io::output_buffer::capacity);
+    pgn2pos::options opts = base;
+    opts.jobs = 3;
+    for (const pgn2pos::split_sizes& sizes : {size_sets[1], size_sets[3], size_sets[4]}) {
+        EXPECT_EQ(run(opts, &sizes, chunked_input{many}), whole) << describe(opts, sizes, 3);
+        const string_output full{"", whole.out.size() / 2};
+        EXPECT_EQ(run(opts, &sizes, chunked_input{many}, full), run(base, nullptr, chunked_input{many}, full))
+            << describe(opts, sizes, 3);
+    }
+}
+
 }  // namespace

@@ -287,9 +287,18 @@ TEST(Pgn2posGames, WhereAGameBegins) {
          {1, e4_e5(1) + e4_e5(3), "pgn2pos: game 2, line 2: unreadable tag\n"}},
     };
     for (const run_case& c : cases) check_case(c);
+    // --first gives a game without moves the record of its starting
+    // position in the no-move form: after its tags, a result alone, at the
+    // end of the input; not for a game cut short.
     const std::vector<run_case> first = {
-        {"games of tags only, --first", fen_game + "[Event \"p2\"]\n\n1. e4 e5 *\n" + fen_game + "1. O-O Kd7\n",
-         ok(e4(2) + "4k3/8/8/8/8/8/8/4K2R/ w Ke1g1 game 3, 1. O-O\n")},
+        {"games of tags only, --first",
+         fen_game + "[Event \"p2\"]\n\n1. e4 e5 *\n" + fen_game + "1. O-O Kd7\n" + fen_game + "*\n\n" + fen_game,
+         ok("4k3/8/8/8/8/8/8/4K2R/ w -0000 game 1\n" + e4(2) + "4k3/8/8/8/8/8/8/4K2R/ w Ke1g1 game 3, 1. O-O\n" +
+            "4k3/8/8/8/8/8/8/4K2R/ w -0000 game 4\n4k3/8/8/8/8/8/8/4K2R/ w -0000 game 5\n")},
+        {"a game of a result only, the standard position; not a game cut short",
+         "*\n[FEN \"8/8 w\"]\n\n*\n",
+         {1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w -0000 game 1\n",
+          "pgn2pos: game 2, line 2: bad FEN tag \"8/8 w\": not eight ranks\n"}},
     };
     for (const run_case& c : first) check_case(c, run_first_moves);
 }
@@ -449,9 +458,84 @@ TEST(Pgn2posFen, LinesOfFenUciSanAndGame) {
         }
         EXPECT_EQ(pgn2pos_check::check_fen_lines(whole.out, run_filter(run_all_moves, c.input).out), "");
     }
-    const filter_result first = run_filter(run_fen_first, cases[0].input + " *\n" + cases[3].input);
+    const filter_result first = run_filter(run_fen_first, cases[0].input + " *\n" + cases[3].input + " *\n*\n");
     EXPECT_EQ(first, ok("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\tg1f3\tNf3\t1\n"
-                        "4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\td2d4\td4\t2\n"));
+                        "4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1\td2d4\td4\t2\n"
+                        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\t0000\t\t3\n"));
+}
+
+// A run with `opts` over `input` handed over in pieces of `piece` bytes.
+filter_result run_with(pgn2pos::options opts, std::string_view input, std::size_t piece = std::string_view::npos) {
+    chunked_input in{input, piece};
+    string_output out, err;
+    const int status = pgn2pos::run({testing_support::read_chunked, &in}, {testing_support::write_string, &out},
+                                    {testing_support::write_string, &err}, opts);
+    return {status, std::move(out.bytes), std::move(err.bytes)};
+}
+
+TEST(Pgn2posTags, ColumnsOfTheGamesTags) {
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\te2e4\te4\t";
+    const std::string after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\te7e5\te5\t";
+    const std::string games =
+        "[Site \"https://example.org/a1\"]\n[WhiteElo \"2100\"]\n[Event \"said \\\"hi\\\"\\\\ \tthen\"]\n\n"
+        "1. e4 e5 1-0\n\n"
+        "[whiteelo \"1900\"]\n[Result \"0-1\"]\n1. e4 0-1\n";
+    struct tags_case {
+        const char* name;
+        pgn2pos::options opts;
+        std::string input;
+        filter_result expected;
+    };
+    const std::vector<tags_case> cases = {
+        {"a missing tag empty, names in any case, escapes undone, a tab a space",
+         {.fen = true, .tags = "Site,WhiteElo,Event,Result"},
+         games,
+         ok(start + "1\thttps://example.org/a1\t2100\tsaid \"hi\"\\  then\t\n" + after_e4 +
+            "1\thttps://example.org/a1\t2100\tsaid \"hi\"\\  then\t\n" + start + "2\t\t1900\t\t0-1\n")},
+        {"a name twice, two columns; the header",
+         {.fen = true, .header = true, .tags = "Result,Result"},
+         games,
+         ok("fen\tuci\tsan\tgame\tResult\tResult\n" + start + "1\t\t\n" + after_e4 + "1\t\t\n" + start +
+            "2\t0-1\t0-1\n")},
+        {"the header alone", {.fen = true, .header = true}, "1. e4 *", ok("fen\tuci\tsan\tgame\n" + start + "1\n")},
+        {"the header over no games",
+         {.fen = true, .header = true, .tags = "Site"},
+         "",
+         ok("fen\tuci\tsan\tgame\tSite\n")},
+        {"--first",
+         {.first_only = true, .fen = true, .tags = "WhiteElo"},
+         games,
+         ok(start + "1\t2100\n" + start + "2\t1900\n")},
+        {"a value of the most the reader keeps, a game cut short",
+         {.fen = true, .tags = "Site"},
+         "[Site \"" + std::string(300, 's') + "\"]\n1. e4 e5 *\n[Site \"x\"]\n1. Ke2 *\n",
+         {1, start + "1\t" + std::string(255, 's') + "\n" + after_e4 + "1\t" + std::string(255, 's') + "\n",
+          "pgn2pos: game 2, line 4: illegal move \"Ke2\" at 1.\n"}},
+    };
+    for (const tags_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const filter_result whole = run_with(c.opts, c.input);
+        EXPECT_EQ(whole, c.expected);
+        EXPECT_EQ(run_with(c.opts, c.input, 3), whole) << "in pieces of 3";
+        pgn2pos::options jobs = c.opts;
+        jobs.jobs = 3;
+        EXPECT_EQ(run_with(jobs, c.input), whole) << "with 3 jobs";
+    }
+}
+
+TEST(Pgn2posTags, ListsTaken) {
+    for (const char* list :
+         {"Site", "Site,WhiteElo,BlackElo,Result,TimeControl", "a_1,A_1", "abcdefghijklmnopqrstuvwxyz012345"}) {
+        EXPECT_TRUE(pgn2pos::tag_list_ok(list)) << list;
+    }
+    std::string many = "T";
+    for (int i = 1; i < 64; ++i) many += ",T";
+    EXPECT_TRUE(pgn2pos::tag_list_ok(many));
+    for (const std::string& list :
+         std::vector<std::string>{"", ",", "Site,", ",Site", "Site,,Result", "Si te", "Site\t", "Sité",
+                                  "abcdefghijklmnopqrstuvwxyz0123456", many + ",T"}) {
+        EXPECT_FALSE(pgn2pos::tag_list_ok(list)) << list;
+    }
 }
 
 TEST(Pgn2posFirst, OnlyEachGamesFirstMove) {

@@ -158,6 +158,30 @@ TEST(SheetCaptions, CommentsAndLongMoves) {
     }
 }
 
+// A position without a move (its squares 0000, as in the token -0000): the
+// board with its comment alone, and in a puzzle sheet no answer but that
+// comment.
+TEST(SheetCaptions, PositionsWithoutAMove) {
+    const std::string input = std::string(start_field) + " w -0000 mate in 2, a study\n" + start_field + " b -0000\n" +
+                              start_field + " b -0000 \\ % {}\n";
+    EXPECT_EQ(body_of(run_sheet(input).document), diagram('w', start_glyphs, "", "mate in 2, a study") +
+                                                      diagram('b', start_glyphs, "", "") +
+                                                      diagram('b', start_glyphs, "", text_of("\\ % {}")));
+    sheet::options opts;
+    opts.puzzles = true;
+    const sheet_result r = run_sheet(input, opts);
+    ASSERT_EQ(r.status, sheet::status_done);
+    EXPECT_EQ(body_of(r.document), diagram('w', start_glyphs, "", "\\sheetpuzzle{1}{w}") +
+                                       diagram('b', start_glyphs, "", "\\sheetpuzzle{2}{b}") +
+                                       diagram('b', start_glyphs, "", "\\sheetpuzzle{3}{b}"));
+    EXPECT_EQ(r.answers, "\\sheetanswer{1}{mate in 2, a study}\n\\sheetanswer{3}{" + text_of("\\ % {}") + "}\n");
+    // Without any answer, no heading for the answers.
+    const sheet_result none = run_sheet(std::string(start_field) + " w -0000\n", opts);
+    const std::string end = "\\end{sheet}\n\\end{document}\n";
+    EXPECT_EQ(none.document.substr(none.document.size() - end.size()), end);
+    EXPECT_EQ(none.answers, "");
+}
+
 TEST(SheetCaptions, Promotions) {
     const struct {
         std::string_view record, caption;
@@ -208,13 +232,14 @@ TEST(SheetCaptions, LongCommentCutAtACharacter) {
 TEST(SheetPuzzles, NumbersAndWholeSolutions) {
     // A game's first record is its puzzle and the game's line its answer,
     // numbered as a book numbers it; a person's record is a puzzle of its
-    // own, answered by its solution where its comment is a line of moves,
-    // else by its move and comment. No board shows its move.
+    // own, answered by the line of moves its comment carries (whole, or
+    // after a label, as fen2pos writes a puzzle's), else by its move and
+    // comment. No board shows its move.
     const std::string f = start_field;
-    const std::string input = f + " b Bf8c5 game 3, 20... Bc5\n" + f + " w Nd5f6 game 3, 21. Nf6+\n" + f +
-                              " b Pg7xNf6 game 3, 21... gxf6\n" + f + " w Bc4xPf7 game 3, 22. Bxf7#\n" + f +
-                              " w Nd5f6 game 4, 1. Nf6+\n" + f + " b Pe7e5 Saavedra: 1... e5\n" + f +
-                              " b Qd8h4 1... Qh4# 2. Ke2\n";
+    const std::string input =
+        f + " b Bf8c5 game 3, 20... Bc5\n" + f + " w Nd5f6 game 3, 21. Nf6+\n" + f + " b Pg7xNf6 game 3, 21... gxf6\n" +
+        f + " w Bc4xPf7 game 3, 22. Bxf7#\n" + f + " w Nd5f6 game 4, 1. Nf6+\n" + f + " b Pe7e5 Saavedra 1895\n" + f +
+        " b Qd8h4 1... Qh4# 2. Ke2\n" + f + " w Qb3b8 puzzle Op16x, rating 1650: 16. Qb8+ Nxb8 17. Rd8#\n";
     sheet::options opts;
     opts.puzzles = true;
     const sheet_result r = run_sheet(input, opts);
@@ -222,14 +247,18 @@ TEST(SheetPuzzles, NumbersAndWholeSolutions) {
     EXPECT_EQ(body_of(r.document), diagram('b', start_glyphs, "", "\\sheetpuzzle{1}{b}") +
                                        diagram('w', start_glyphs, "", "\\sheetpuzzle{2}{w}") +
                                        diagram('b', start_glyphs, "", "\\sheetpuzzle{3}{b}") +
-                                       diagram('b', start_glyphs, "", "\\sheetpuzzle{4}{b}"));
+                                       diagram('b', start_glyphs, "", "\\sheetpuzzle{4}{b}") +
+                                       diagram('w', start_glyphs, "", "\\sheetpuzzle{5}{w}"));
     const std::string end = "\\end{sheet}\n\\sheetanswers\n\\end{document}\n";
     EXPECT_EQ(r.document.substr(r.document.size() - end.size()), end);
-    EXPECT_EQ(r.answers,
-              "\\sheetanswer{1}{20... \\sheetfig{B}c5 21. \\sheetfig{N}f6+ gxf6 22. \\sheetfig{B}xf7\\char35{}}\n"
-              "\\sheetanswer{2}{1. \\sheetfig{N}f6+}\n"
-              "\\sheetanswer{3}{\\sheetblack{}e7\\sheetto{}e5 (Saavedra: 1... e5)}\n"
-              "\\sheetanswer{4}{1... \\sheetfig{Q}h4\\char35{} 2. \\sheetfig{K}e2}\n");
+    EXPECT_EQ(
+        r.answers,
+        "\\sheetanswer{1}{20... \\sheetfig{B}c5 21. \\sheetfig{N}f6+ gxf6 22. \\sheetfig{B}xf7\\char35{}}\n"
+        "\\sheetanswer{2}{1. \\sheetfig{N}f6+}\n"
+        "\\sheetanswer{3}{\\sheetblack{}e7\\sheetto{}e5 (Saavedra 1895)}\n"
+        "\\sheetanswer{4}{1... \\sheetfig{Q}h4\\char35{} 2. \\sheetfig{K}e2}\n"
+        "\\sheetanswer{5}{16. \\sheetfig{Q}b8+ \\sheetfig{N}xb8 17. \\sheetfig{R}d8\\char35{} (puzzle Op16x, rating "
+        "1650)}\n");
 }
 
 TEST(SheetPreamble, Options) {

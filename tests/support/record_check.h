@@ -29,6 +29,7 @@ struct record {
     std::uint64_t game = 0;
     std::uint64_t move_number = 0;
     std::string_view san;
+    bool no_move = false;  // "BOARD/ SIDE -0000 game G", --first's for a game without moves
 };
 
 inline bool read_number(std::string_view& s, std::uint64_t& out) {
@@ -59,6 +60,10 @@ inline bool parse_record(std::string_view line, record& r) {
     if (space == std::string_view::npos) return false;
     r.token = line.substr(0, space);
     line.remove_prefix(space + 1);
+    if (r.token == "-0000") {
+        r.no_move = true;
+        return take(line, "game ") && read_number(line, r.game) && line.empty();
+    }
     if (!take(line, "game ") || !read_number(line, r.game) || !take(line, ", ") || !read_number(line, r.move_number)) {
         return false;
     }
@@ -123,6 +128,7 @@ inline std::string check_records(std::string_view out) {
         if (!parse_record(line, r)) return where + "not a record";
         if (r.game == 0 || (have_previous && r.game < previous.game)) return where + "game numbers out of order";
         const bool same_game = have_previous && r.game == previous.game;
+        if (same_game && (r.no_move || previous.no_move)) return where + "a game of no moves has another record";
         if (same_game) {
             // Passes (null moves) between two records leave the board and
             // skip plies: the plies go up, by one without a pass.
@@ -146,6 +152,11 @@ inline std::string check_records(std::string_view out) {
             }
         }
         if (placement(pos) != r.board) return where + "board is not written as FEN writes it";
+        if (r.no_move) {
+            previous = r;
+            have_previous = true;
+            continue;
+        }
         chess::move_list legal;
         const chess::move* played = legal_move_with_token(pos, r.token, legal);
         if (played == nullptr) return where + "token is not a legal move of the board";
