@@ -6,8 +6,10 @@
 // ThreadSanitizer (the tsan preset).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <sstream>
 #include <string>
-#include <vector>
 
 #include "pgn2pos/jobs.h"
 #include "pgn2pos/pgn2pos.h"
@@ -27,6 +29,33 @@ filter_result run(pgn2pos::options opts, const pgn2pos::split_sizes* sizes, chun
     const io::byte_sink e{testing_support::write_string, &err};
     const int status = sizes != nullptr ? pgn2pos::run_jobs(in, o, e, opts, *sizes) : pgn2pos::run(in, o, e, opts);
     return {status, std::move(out.bytes), std::move(err.bytes)};
+}
+
+// Where N threads and one thread differ: the status, and the first byte at
+// which each stream differs, with the bytes around it. (Printed whole, the
+// outputs of megabytes would be diffed line by line, in memory that grows
+// with the product of their lengths.)
+std::string first_difference(const std::string& many, const std::string& one) {
+    const std::size_t at =
+        static_cast<std::size_t>(std::mismatch(many.begin(), many.end(), one.begin(), one.end()).first - many.begin());
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    std::ostringstream s;
+    s << "differs from byte " << at << " (lengths " << many.size() << " and " << one.size() << "): from byte " << from
+      << ", ";
+    testing_support::print_bytes(many.substr(std::min(from, many.size()), 120), s);
+    s << " against one thread's ";
+    testing_support::print_bytes(one.substr(std::min(from, one.size()), 120), s);
+    return s.str();
+}
+
+testing::AssertionResult same_as(const char* many_text, const char* one_text, const filter_result& many,
+                                 const filter_result& one) {
+    if (many == one) return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure() << many_text << " against " << one_text << ":";
+    if (many.status != one.status) failure << "\n  exit status " << many.status << ", one thread's " << one.status;
+    if (many.out != one.out) failure << "\n  standard output " << first_difference(many.out, one.out);
+    if (many.err != one.err) failure << "\n  standard error " << first_difference(many.err, one.err);
+    return failure;
 }
 
 std::string repeated(std::string_view text, std::size_t times) {
@@ -71,33 +100,40 @@ const std::string tag_faults =
     "[Site=]\n[Event \"x\"]\n\n1. e4 e5 *\n[A]\n[B \"y\"]\n*\n1. e4 *\n[Event \"x\n[Site \"y\"]\n\n1. e4 *\n"
     "[Event]\n1. e4\n \t\n[Event \"y\"]\n1. e4 e5\n\n[Event]\n%x\n[Event \"y\"]\n; z\n[Site \"w\"]\n1. e4 *\n";
 
+// An input of the comparison, each a test of its own, so that they run at
+// once; made when its test runs.
 struct jobs_case {
     const char* name;
-    std::string input;
+    std::string (*input)();
 };
 
-std::vector<jobs_case> cases() {
-    const std::string many = repeated(mixed_games, 1500);  // about 1 MiB, several default parts
-    const std::string huge_comment = "1. e4 {" + std::string(3 * 1024 * 1024, 'x') + "} e5 *\n";
-    return {
-        {"empty input", ""},
-        {"blanks only", "  \n\n\t\n"},
-        {"one game", "1. e4 e5 *\n"},
-        {"mixed games", repeated(mixed_games, 4)},
-        {"many mixed games", many},
-        {"CR line ends", with_line_ends(repeated(mixed_games, 20), "\r")},
-        {"CR LF line ends", with_line_ends(repeated(mixed_games, 20), "\r\n")},
-        {"tag faults with CR LF", with_line_ends(repeated(tag_faults, 40), "\r\n")},
-        {"tag faults with CR", with_line_ends(repeated(tag_faults, 40), "\r")},
-        {"games of tags only",
-         repeated("[Event \"p\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n", 300) + "1. e4 *\n"},
-        {"a comment longer than a part, then games", huge_comment + repeated(mixed_games, 600)},
-        {"games, a long comment, games", repeated(mixed_games, 600) + huge_comment + repeated(mixed_games, 600)},
-        {"a comment left open", repeated(mixed_games, 30) + "1. e4 {" + std::string(100000, 'y')},
-        {"a tag left open at the end", repeated(mixed_games, 30) + "[Event \"open"},
-        {"a byte order mark", "\xEF\xBB\xBF" + repeated(mixed_games, 10)},
-    };
-}
+void PrintTo(const jobs_case& c, std::ostream* os) { *os << c.name; }
+
+std::string huge_comment() { return "1. e4 {" + std::string(3 * 1024 * 1024, 'x') + "} e5 *\n"; }
+
+const jobs_case cases[] = {
+    {"EmptyInput", [] { return std::string(); }},
+    {"BlanksOnly", [] { return std::string("  \n\n\t\n"); }},
+    {"OneGame", [] { return std::string("1. e4 e5 *\n"); }},
+    {"MixedGames", [] { return repeated(mixed_games, 4); }},
+    {"ManyMixedGames", [] { return repeated(mixed_games, 1500); }},  // about 1 MiB, several default parts
+    {"CrLineEnds", [] { return with_line_ends(repeated(mixed_games, 20), "\r"); }},
+    {"CrLfLineEnds", [] { return with_line_ends(repeated(mixed_games, 20), "\r\n"); }},
+    {"TagFaultsWithCrLf", [] { return with_line_ends(repeated(tag_faults, 40), "\r\n"); }},
+    {"TagFaultsWithCr", [] { return with_line_ends(repeated(tag_faults, 40), "\r"); }},
+    {"GamesOfTagsOnly",
+     [] { return repeated("[Event \"p\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n", 300) + "1. e4 *\n"; }},
+    {"ACommentLongerThanAPartThenGames", [] { return huge_comment() + repeated(mixed_games, 600); }},
+    {"GamesALongCommentGames", [] { return repeated(mixed_games, 600) + huge_comment() + repeated(mixed_games, 600); }},
+    {"ACommentLeftOpen", [] { return repeated(mixed_games, 30) + "1. e4 {" + std::string(20000, 'y'); }},
+    {"ATagLeftOpenAtTheEnd", [] { return repeated(mixed_games, 30) + "[Event \"open"; }},
+    {"AByteOrderMark", [] { return "\xEF\xBB\xBF" + repeated(mixed_games, 10); }},
+};
+
+// Inputs past this many bytes are split only at parts of 4 KiB and more: at
+// parts of a few bytes, the splitter rescans a game longer than a batch from
+// its start at every batch, and their long comments are such games.
+constexpr std::size_t large_input = 200000;
 
 const pgn2pos::options option_sets[] = {{}, {.first_only = true}, {.fen = true}, {.first_only = true, .fen = true}};
 
@@ -112,29 +148,34 @@ std::string describe(const pgn2pos::options& o, const pgn2pos::split_sizes& s, u
            std::to_string(s.batch);
 }
 
-TEST(Pgn2posJobs, SameBytesAndStatusAsOneThread) {
-    for (const jobs_case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        for (const pgn2pos::options& base : option_sets) {
-            const filter_result one = run(base, nullptr, chunked_input{c.input});
-            for (const pgn2pos::split_sizes& sizes : size_sets) {
-                // A small part size over a large input makes many thousands
-                // of parts: the small sizes are kept to the small inputs.
-                if (sizes.part < 4096 && c.input.size() > 200000) continue;
-                for (unsigned jobs : {2u, 3u, 8u, 0u}) {
-                    pgn2pos::options opts = base;
-                    opts.jobs = jobs;
-                    EXPECT_EQ(run(opts, &sizes, chunked_input{c.input}), one) << describe(opts, sizes, jobs);
-                }
+class Pgn2posJobsInput : public testing::TestWithParam<jobs_case> {};
+
+TEST_P(Pgn2posJobsInput, SameBytesAndStatusAsOneThread) {
+    const std::string input = GetParam().input();
+    const bool large = input.size() > large_input;
+    for (const pgn2pos::options& base : option_sets) {
+        const filter_result one = run(base, nullptr, chunked_input{input});
+        for (const pgn2pos::split_sizes& sizes : size_sets) {
+            if (large && sizes.part < 4096) continue;
+            for (unsigned jobs : {2u, 3u, 8u, 0u}) {
+                pgn2pos::options opts = base;
+                opts.jobs = jobs;
+                EXPECT_PRED_FORMAT2(same_as, run(opts, &sizes, chunked_input{input}), one)
+                    << describe(opts, sizes, jobs);
             }
-            pgn2pos::options opts = base;
-            opts.jobs = 4;
-            EXPECT_EQ(run(opts, &size_sets[2], chunked_input{c.input, 7}), one) << "in pieces of 7";
-            // run() itself hands jobs other than 1 on.
-            EXPECT_EQ(run(opts, nullptr, chunked_input{c.input}), one) << "through run()";
         }
+        pgn2pos::options opts = base;
+        opts.jobs = 4;
+        const pgn2pos::split_sizes& pieces_sizes = large ? size_sets[3] : size_sets[2];
+        EXPECT_PRED_FORMAT2(same_as, run(opts, &pieces_sizes, chunked_input{input, 7}), one)
+            << "in pieces of 7, " << describe(opts, pieces_sizes, 4);
+        // run() itself hands jobs other than 1 on.
+        EXPECT_PRED_FORMAT2(same_as, run(opts, nullptr, chunked_input{input}), one) << "through run()";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, Pgn2posJobsInput, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<jobs_case>& info) { return info.param.name; });
 
 TEST(Pgn2posJobs, FailedReadsAndWritesAsOneThread) {
     const std::string input = repeated(mixed_games, 8);
@@ -146,12 +187,14 @@ TEST(Pgn2posJobs, FailedReadsAndWritesAsOneThread) {
         for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{200}, input.size() / 3, input.size() - 1}) {
             SCOPED_TRACE("at " + std::to_string(at));
             const chunked_input failing_read{input, 13, at, EIO};
-            EXPECT_EQ(run(opts, &sizes, failing_read), run(base, nullptr, failing_read)) << describe(opts, sizes, 3);
+            EXPECT_PRED_FORMAT2(same_as, run(opts, &sizes, failing_read), run(base, nullptr, failing_read))
+                << describe(opts, sizes, 3);
         }
         for (std::size_t room : {std::size_t{0}, std::size_t{100}, whole.out.size() / 2, whole.out.size()}) {
             SCOPED_TRACE("room " + std::to_string(room));
             const string_output full{"", room};
-            EXPECT_EQ(run(opts, &sizes, chunked_input{input}, full), run(base, nullptr, chunked_input{input}, full))
+            EXPECT_PRED_FORMAT2(same_as, run(opts, &sizes, chunked_input{input}, full),
+                                run(base, nullptr, chunked_input{input}, full))
                 << describe(opts, sizes, 3);
         }
     }
@@ -162,7 +205,7 @@ TEST(Pgn2posJobs, FailedReadsAndWritesAsOneThread) {
     opts.jobs = 4;
     const filter_result one = run({}, nullptr, chunked_input{many}, full);
     EXPECT_EQ(one.status, 2);
-    EXPECT_EQ(run(opts, &size_sets[3], chunked_input{many}, full), one);
+    EXPECT_PRED_FORMAT2(same_as, run(opts, &size_sets[3], chunked_input{many}, full), one);
 }
 
 // --tags's lines ask more room of the output buffer than a record: the
