@@ -48,7 +48,12 @@ TEST(SafeText, EveryByteAsItself) {
          "d\xc5\xba",
          "caf\\'e \\L{}\\'od\\'z"},
         {"\xe2\x80\x93\xe2\x80\x9c\xe2\x80\x9d\xe2\x99\x94", "--{}``{}''{}\\sheetfig{K}"},
-        {"\xe2\x82\xac", "\\sheetbad{}"},
+        {"\xc4\xa7", "\\sheetbad{}"},
+        // The other fonts' characters: TS1, T1, LGR, OT2, AMS, and a form
+        // read as its own character.
+        {"\xe2\x82\xac\xc2\xbd\xc4\x85\xcf\x83\xd0\x96\xe2\x96\xa1\xc4\x90",
+         "\\sheettc{191}\\sheettc{189}\\sheetec{161}\\sheetgreek{115}\\sheetcyr{118}\\sheetams{3}"
+         "\\sheetas{0110}{\\sheetec{208}}"},
         {"\xe9t\xe9", "\\sheetbad{}t\\sheetbad{}"},
         {"\xe2\x82x", "\\sheetbad{}x"},
         {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80",
