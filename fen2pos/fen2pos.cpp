@@ -454,6 +454,20 @@ line_converter::outcome line_converter::fen_line(string_view line) {
             }
         }
     }
+    if (has_move_) {
+        // The best move as the answer, a line of one move with the
+        // position's own number ("N. SAN" or "N... SAN"), after the rest
+        // of the comment and ": ", as a puzzle's solution is written.
+        char san[8];
+        unsigned char written[record::max_number_digits + 4 + sizeof san];
+        const std::size_t n = chess::write_san(position_, move_, san);
+        const unsigned char* written_end = record::put_line_move(
+            written, position_.move_number, position_.side == chess::white ? record::white : record::black,
+            string_view(san, n), true);
+        if (comment_.size != 0) comment_.add_clean(": ");
+        comment_.add_clean(
+            string_view(reinterpret_cast<const char*>(written), static_cast<std::size_t>(written_end - written)));
+    }
     return outcome::record;
 }
 
