@@ -240,6 +240,8 @@ private:
     void write_san(const char* san, std::size_t n);
     void write_number(const chess::position& before, bool with_black_dots);
     void write_text(std::string_view text) { tex::write_text(out_, text); }
+    void write_prose(std::string_view text) { tex::write_prose(out_, text); }
+    bool write_result(std::string_view result);
     void write(std::string_view text) { out_.write(text.data(), text.size()); }
     void flush_diagram();
     void diagram(const chess::position& pos, const caption& c);
@@ -253,6 +255,7 @@ private:
     void comment_text_flush(bool all);
     void command_done();
     void comment_end();
+    void add_text(char c);
 
     pgn2pos::pgn_reader reader_;
     io::output_buffer out_;
@@ -300,7 +303,10 @@ private:
     enum class cstate : std::uint8_t { text, bracket, bracket_hash, hash, command };
     cstate cstate_ = cstate::text;
     bool comment_wrote_ = false;  // some of the comment's text was printed
-    bool prev_blank_ = true;
+    bool prev_blank_ = true;      // the last byte read was a blank (or none was)
+    bool blank_ = false;          // blanks read since the last text, written as one space before the next
+    bool comment_any_ = false;    // some text of the comment gathered (printed or not)
+    unsigned char before_ = ' ';  // what the comment's text printed so far ends with, for its quotes
     char command_[256];
     std::size_t command_size_ = 0;
     static constexpr std::size_t text_room = 4096;
@@ -426,12 +432,12 @@ void program::heading() {
         write("{");
         bool any = false;
         if (const std::string_view t = shown(tags_[title].view()); !t.empty()) {
-            write_text(t);
+            write_prose(t);
             any = true;
         }
         if (const std::string_view n = shown(tags_[name].view()); !n.empty()) {
             if (any) out_.put(' ');
-            write_text(n);
+            write_prose(n);
             any = true;
         }
         if (const std::string_view r = shown(tags_[elo].view()); !r.empty() && r != "0") {
@@ -451,22 +457,25 @@ void program::heading() {
         if (value.empty()) return;
         if (any) write(", ");
         write(prefix);
-        write_text(value);
+        write_prose(value);
         any = true;
     };
     item("", shown(tags_[t_event].view()));
     item("", shown(tags_[t_site].view()));
     item("\\pgnround{}", shown(tags_[t_round].view()));
     item("", shown_date(tags_[t_date].view()));
-    const std::string_view result = shown(tags_[t_result].view());
-    item("", result == "*" ? std::string_view{} : result);
+    // The result as the score's end prints it.
+    if (const std::string_view result = shown(tags_[t_result].view()); !result.empty() && result != "*") {
+        if (any) write(", ");
+        if (!write_result(result)) write_prose(result);
+    }
     write("}\n\\pgnopening{");
     any = false;
     item("", shown(tags_[t_eco].view()));
     item("", shown(tags_[t_opening].view()));
     item("", shown(tags_[t_variation].view()));
     write("}\n\\pgnannotator{");
-    write_text(shown(tags_[t_annotator].view()));
+    write_prose(shown(tags_[t_annotator].view()));
     write("}\n");
 }
 
@@ -768,19 +777,38 @@ void program::end_game() {
     if (comment_open_) comment_end();
     skip_depth_ = 0;
     while (depth_ > 0) close_variation();
+    // The result ends the score's last line, before the diagram of the last
+    // move: never alone after it, or on a page of its own.
+    if (result_ && alive_) {
+        const std::string_view r(result_text_, result_size_);
+        if (r == "1-0" || r == "0-1" || r == "1/2-1/2") {
+            write(after_open_ ? "\\pgnresult{" : " \\pgnresult{");
+            write_result(r);
+            write("}");
+        }
+    }
     flush_diagram();
     const diagram_choice& d = options_.diagrams;
     if ((d.given ? d.last : !any_mark_) && diagram_plies_ != main_plies_) {
         diagram(levels_[0].current, main_caption_);
         diagram_plies_ = main_plies_;
     }
-    if (result_ && alive_) {
-        const std::string_view r(result_text_, result_size_);
-        if (r == "1-0") write(" \\pgnresult{1--0}");
-        if (r == "0-1") write(" \\pgnresult{0--1}");
-        if (r == "1/2-1/2") write(" \\pgnresult{\\pgnhalf--\\pgnhalf}");
-    }
     write("\n\\pgnendscore\n");
+}
+
+// A decided game's result as books print it (1--0, 0--1, and the halves
+// with an en dash), or false for any other text.
+bool program::write_result(std::string_view result) {
+    if (result == "1-0") {
+        write("1--0");
+    } else if (result == "0-1") {
+        write("0--1");
+    } else if (result == "1/2-1/2") {
+        write("\\pgnhalf--\\pgnhalf{}");
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // ---- Comments -----------------------------------------------------------------
@@ -794,6 +822,9 @@ void program::comment(const event& e) {
         cstate_ = cstate::text;
         comment_wrote_ = false;
         prev_blank_ = true;
+        blank_ = false;
+        comment_any_ = false;
+        before_ = ' ';
         text_size_ = 0;
     }
     comment_bytes(e.text);
@@ -803,17 +834,17 @@ void program::comment(const event& e) {
 void program::comment_end() {
     comment_open_ = false;
     switch (cstate_) {
-        case cstate::bracket: text_[text_size_++] = '['; break;
+        case cstate::bracket: add_text('['); break;
         case cstate::bracket_hash:
-            text_[text_size_++] = '[';
-            text_[text_size_++] = '#';
+            add_text('[');
+            add_text('#');
             break;
         case cstate::hash: mark(); break;
         case cstate::text:
         case cstate::command: break;  // a command left open is never printed
     }
     cstate_ = cstate::text;
-    comment_text_flush(true);
+    comment_text_flush(true);  // (and blanks at its end dropped)
     if (comment_wrote_) {
         need_number_ = true;
         after_open_ = false;
@@ -841,12 +872,10 @@ void program::comment_text_flush(bool all) {
             if (length > back + 1) n -= back + 1;
         }
     }
-    bool blank_only = true;
-    for (std::size_t i = 0; i < n && blank_only; ++i) blank_only = is_blank(static_cast<unsigned char>(text_[i]));
-    if (!blank_only) {
+    if (n > 0) {
         if (!comment_wrote_) space();
         comment_wrote_ = true;
-        write_text({text_, n});
+        before_ = tex::write_prose(out_, {text_, n}, before_);
     }
     std::memmove(text_, text_ + n, text_size_ - n);
     text_size_ -= n;
@@ -868,15 +897,23 @@ void program::comment_bytes(std::string_view text) {
                     ++i;
                     continue;
                 }
-                // A run of plain bytes at once.
+                if (text_size_ >= text_room) comment_text_flush(false);
+                // A run of plain bytes at once (its first may be a '#'
+                // within a word). Line ends, tabs and every other blank
+                // are spaces, as PGN wraps its lines, and a run of them is
+                // one; none at the comment's ends.
                 std::size_t j = i;
-                while (j < text.size() && text[j] != '[' && text[j] != '#' && text_size_ + (j - i) < text_room) ++j;
-                if (j == i) ++j;  // a '#' within a word
-                // (A line end in a comment is a blank, as PGN wraps its lines.)
-                for (std::size_t k = i; k < j; ++k) {
-                    text_[text_size_++] = text[k] == '\n' || text[k] == '\r' ? ' ' : text[k];
-                }
-                prev_blank_ = is_blank(static_cast<unsigned char>(text[j - 1]));
+                do {
+                    const char b = text[j];
+                    if (is_blank(static_cast<unsigned char>(b))) {
+                        blank_ = true;
+                        prev_blank_ = true;
+                    } else {
+                        add_text(b);
+                        prev_blank_ = false;
+                    }
+                    ++j;
+                } while (j < text.size() && text[j] != '[' && text[j] != '#' && text_size_ < text_room);
                 i = j;
                 if (text_size_ >= text_room) comment_text_flush(false);
                 continue;
@@ -893,7 +930,7 @@ void program::comment_bytes(std::string_view text) {
                     ++i;
                     continue;
                 }
-                text_[text_size_++] = '[';
+                add_text('[');
                 prev_blank_ = false;
                 cstate_ = cstate::text;
                 continue;  // c read again as text
@@ -904,8 +941,8 @@ void program::comment_bytes(std::string_view text) {
                     ++i;
                     continue;
                 }
-                text_[text_size_++] = '[';
-                text_[text_size_++] = '#';
+                add_text('[');
+                add_text('#');
                 prev_blank_ = false;
                 continue;
             case cstate::hash:
@@ -914,7 +951,7 @@ void program::comment_bytes(std::string_view text) {
                     mark();
                     continue;
                 }
-                text_[text_size_++] = '#';
+                add_text('#');
                 prev_blank_ = false;
                 continue;
             case cstate::command: {
@@ -938,6 +975,18 @@ void program::comment_bytes(std::string_view text) {
         }
     }
     if (text_size_ >= text_room) comment_text_flush(false);
+}
+
+// A byte of a comment's text, after one space for the blanks before it
+// (none before the comment's first text).
+void program::add_text(char c) {
+    assert(text_size_ + 2 <= sizeof text_);
+    if (blank_) {
+        if (comment_any_) text_[text_size_++] = ' ';
+        blank_ = false;
+    }
+    text_[text_size_++] = c;
+    comment_any_ = true;
 }
 
 // A [%...] command, its text in command_: the marks of [%csl] and [%cal]
