@@ -282,9 +282,9 @@ bool is_comment_opcode(string_view opcode) {
 constexpr std::size_t max_record = 72 + 3 + chess::max_token + 1 + max_comment + 1;
 static_assert(chess::max_fen + 2 <= max_record && max_record <= io::output_buffer::capacity);
 
-class program {
+class line_converter {
 public:
-    program(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts)
+    line_converter(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts)
         : lines_(input), out_(output), diagnostics_(diagnostics), options_(opts) {}
 
     int run();
@@ -324,7 +324,7 @@ private:
     char scratch_[max_line + 1];
 };
 
-message& program::fault() {
+message& line_converter::fault() {
     message_.size = 0;
     message_.add("fen2pos: line ");
     message_.add_decimal(line_number_);
@@ -332,7 +332,7 @@ message& program::fault() {
     return message_;
 }
 
-void program::tell() {
+void line_converter::tell() {
     message_.bytes[message_.size++] = '\n';
     // The records before it are handed over first, so that both streams,
     // sent to one place, keep their order.
@@ -341,7 +341,7 @@ void program::tell() {
     any_bad_ = true;
 }
 
-program::outcome program::read_position(string_view fen) {
+line_converter::outcome line_converter::read_position(string_view fen) {
     const chess::fen_result result = chess::read_fen(fen, position_);
     if (result == chess::fen_ok) return outcome::record;
     message& m = fault();
@@ -353,7 +353,7 @@ program::outcome program::read_position(string_view fen) {
 }
 
 // "illegal move "e2e5" at 20." for a move of the side to move in `pos`.
-program::outcome program::bad_move(const char* what, string_view text, const chess::position& pos) {
+line_converter::outcome line_converter::bad_move(const char* what, string_view text, const chess::position& pos) {
     message& m = fault();
     m.add(what);
     add_quoted(m, text);
@@ -365,7 +365,7 @@ program::outcome program::bad_move(const char* what, string_view text, const che
 
 // A FEN's four fields (or six: the counters, digits only, which no EPD
 // opcode is) and the EPD operations after them.
-program::outcome program::fen_line(string_view line) {
+line_converter::outcome line_converter::fen_line(string_view line) {
     std::size_t i = 0, fen_end = 0;
     int fields = 0;
     // The placement, the long field, ended by memchr: at a space, or at a
@@ -454,10 +454,24 @@ program::outcome program::fen_line(string_view line) {
             }
         }
     }
+    if (has_move_) {
+        // The best move as the answer, a line of one move with the
+        // position's own number ("N. SAN" or "N... SAN"), after the rest
+        // of the comment and ": ", as a puzzle's solution is written.
+        char san[8];
+        unsigned char written[record::max_number_digits + 4 + sizeof san];
+        const std::size_t n = chess::write_san(position_, move_, san);
+        const unsigned char* written_end = record::put_line_move(
+            written, position_.move_number, position_.side == chess::white ? record::white : record::black,
+            string_view(san, n), true);
+        if (comment_.size != 0) comment_.add_clean(": ");
+        comment_.add_clean(
+            string_view(reinterpret_cast<const char*>(written), static_cast<std::size_t>(written_end - written)));
+    }
     return outcome::record;
 }
 
-bool program::read_header(string_view line) {
+bool line_converter::read_header(string_view line) {
     if (line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
     string_view fields[max_fields];
     bool open = false;
@@ -477,7 +491,7 @@ bool program::read_header(string_view line) {
 
 // A puzzle: the position before the opponent's move, then the opponent's
 // move and the solution, in UCI.
-program::outcome program::csv_row(string_view row) {
+line_converter::outcome line_converter::csv_row(string_view row) {
     string_view* fields = fields_;
     bool open = false;
     const int count = split_csv(row, fields, scratch_, open, columns_.most() + 1);
@@ -546,7 +560,7 @@ program::outcome program::csv_row(string_view row) {
 }
 
 // BOARD/ SIDE TOKEN COMMENT and a line feed; or with --normalize the FEN.
-void program::write_record() {
+void line_converter::write_record() {
     io::output_buffer::cursor c = out_.open_cursor(max_record);
     char* p = reinterpret_cast<char*>(c.at);
     if (options_.normalize) {
@@ -574,7 +588,7 @@ void program::write_record() {
     out_.close_cursor(c);
 }
 
-int program::run() {
+int line_converter::run() {
     bool first = true;
     for (;;) {
         string_view line;
@@ -655,16 +669,16 @@ int program::run() {
 }  // namespace
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
-    // The program holds its buffers on the heap, not the stack (from
+    // The converter holds its buffers on the heap, not the stack (from
     // malloc, so that a release build needs no C++ runtime library).
-    void* memory = std::malloc(sizeof(program));
+    void* memory = std::malloc(sizeof(line_converter));
     if (memory == nullptr) {
         io::tell_failure("fen2pos", "memory", ENOMEM, diagnostics);
         return status_io_failure;
     }
-    auto* p = ::new (memory) program(input, output, diagnostics, opts);
+    auto* p = ::new (memory) line_converter(input, output, diagnostics, opts);
     const int status = p->run();
-    p->~program();
+    p->~line_converter();
     std::free(memory);
     return status;
 }

@@ -208,9 +208,9 @@ struct level {
 
 constexpr std::size_t levels = pgn2pos::pgn_reader::max_depth + 1;
 
-class program {
+class score_writer {
 public:
-    program(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, const options& opts)
+    score_writer(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, const options& opts)
         : reader_(input, {}, true),
           out_(output),
           diagnostics_(diagnostics),
@@ -316,7 +316,7 @@ private:
 
 // The space before the next thing written in the score, after the opening
 // brackets of the variations that have nothing written yet.
-void program::space() {
+void score_writer::space() {
     if (!after_open_) out_.put(' ');
     after_open_ = false;
     if (unopened_ == 0) return;
@@ -325,7 +325,7 @@ void program::space() {
 }
 
 // A SAN as the rules write it, with its piece letters as figurines.
-void program::write_san(const char* san, std::size_t n) {
+void score_writer::write_san(const char* san, std::size_t n) {
     char text[8 * 10];  // a SAN of at most 8 bytes, each at most \pgnfig{X}
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -345,7 +345,7 @@ void program::write_san(const char* san, std::size_t n) {
     out_.write(text, k);
 }
 
-void program::write_number(const chess::position& before, bool with_black_dots) {
+void score_writer::write_number(const chess::position& before, bool with_black_dots) {
     if (before.side == chess::white) {
         out_.write_decimal(before.move_number);
         write(".\\,");
@@ -355,7 +355,7 @@ void program::write_number(const chess::position& before, bool with_black_dots) 
     }
 }
 
-void program::start_game() {
+void score_writer::start_game() {
     if (in_game_) end_game();
     ++number_;
     in_game_ = true;
@@ -383,7 +383,7 @@ void program::start_game() {
     comment_open_ = false;
 }
 
-void program::tag(const event& e) {
+void score_writer::tag(const event& e) {
     if (printing_) return;  // a tag after the movetext began: not the heading's
     if (pgn2pos::equal_ignoring_case(e.name, "FEN")) {
         const std::string_view fen = pgn2pos::trim_blanks(e.text);
@@ -424,7 +424,7 @@ void program::tag(const event& e) {
     }
 }
 
-void program::heading() {
+void score_writer::heading() {
     if (any_game_) write(options_.one_per_page ? "\\pgnnewpage\n" : "\\pgnnextgame\n");
     any_game_ = true;
     // A player: title, name, Elo in parentheses.
@@ -479,7 +479,7 @@ void program::heading() {
     write("}\n");
 }
 
-bool program::open_score() {
+bool score_writer::open_score() {
     if (!alive_) return false;
     if (printing_) return true;
     printing_ = true;
@@ -498,7 +498,7 @@ bool program::open_score() {
     return true;
 }
 
-bool program::chosen(const chess::position& before) const {
+bool score_writer::chosen(const chess::position& before) const {
     const diagram_choice& d = options_.diagrams;
     if (depth_ != 0) return false;
     const bool black = before.side == chess::black;
@@ -511,7 +511,7 @@ bool program::chosen(const chess::position& before) const {
 
 // The diagram of `pos`, its caption the last move's (or "the starting
 // position"), with the marks of [%csl] and [%cal].
-void program::diagram(const chess::position& pos, const caption& c) {
+void score_writer::diagram(const chess::position& pos, const caption& c) {
     write("\n\\pgndiagram{");
     out_.put(pos.side == chess::white ? 'w' : 'b');
     write("}{");
@@ -547,7 +547,7 @@ void program::diagram(const chess::position& pos, const caption& c) {
 
 // A square's mark, or an arrow, in the squares of the board from a1's
 // corner.
-void program::write_mark(const board_mark& m) {
+void score_writer::write_mark(const board_mark& m) {
     const int ff = m.from % 8, fr = m.from / 8;
     if (m.to == chess::no_square) {
         write("\\pgnsquare");
@@ -607,7 +607,7 @@ void program::write_mark(const board_mark& m) {
     }
 }
 
-void program::flush_diagram() {
+void score_writer::flush_diagram() {
     if (!pending_) {
         mark_count_ = 0;
         return;
@@ -621,7 +621,7 @@ void program::flush_diagram() {
     if (pending_depth_ == 0) diagram_plies_ = main_plies_;
 }
 
-void program::move(const event& e) {
+void score_writer::move(const event& e) {
     if (!alive_ || skip_depth_ > 0 || !open_score()) return;
     level& l = levels_[depth_];
     chess::move m;
@@ -706,7 +706,7 @@ void program::move(const event& e) {
     }
 }
 
-void program::nag(std::string_view text) {
+void score_writer::nag(std::string_view text) {
     if (!alive_ || skip_depth_ > 0 || !printing_) return;
     const std::uint32_t n = nag_number(text);
     const std::string_view symbol = nag_symbol(n);
@@ -715,7 +715,7 @@ void program::nag(std::string_view text) {
     write(symbol);
 }
 
-void program::variation_start() {
+void score_writer::variation_start() {
     if (!alive_) return;
     if (skip_depth_ > 0) {
         ++skip_depth_;
@@ -734,13 +734,13 @@ void program::variation_start() {
     has_last_ = false;
 }
 
-void program::variation_end() {
+void score_writer::variation_end() {
     if (!alive_) return;
     if (skip_depth_ > 0 && --skip_depth_ > 0) return;
     close_variation();
 }
 
-void program::close_variation() {
+void score_writer::close_variation() {
     assert(depth_ > 0);
     flush_diagram();
     if (unopened_ > 0) {
@@ -755,7 +755,7 @@ void program::close_variation() {
     has_last_ = false;
 }
 
-void program::fault(const event& e) {
+void score_writer::fault(const event& e) {
     if (!alive_) return;
     message_.begin("pgn2tex", number_, e.line);
     message_.add(pgn2pos::fault_text(e.kind));
@@ -763,7 +763,7 @@ void program::fault(const event& e) {
     alive_ = false;
 }
 
-void program::tell() {
+void score_writer::tell() {
     message_.bytes[message_.size++] = '\n';
     // What was printed before the fault is handed over first.
     out_.flush();
@@ -771,7 +771,7 @@ void program::tell() {
     any_cut_ = true;
 }
 
-void program::end_game() {
+void score_writer::end_game() {
     in_game_ = false;
     if (!printing_ && !open_score()) return;
     if (comment_open_) comment_end();
@@ -798,7 +798,7 @@ void program::end_game() {
 
 // A decided game's result as books print it (1--0, 0--1, and the halves
 // with an en dash), or false for any other text.
-bool program::write_result(std::string_view result) {
+bool score_writer::write_result(std::string_view result) {
     if (result == "1-0") {
         write("1--0");
     } else if (result == "0-1") {
@@ -813,7 +813,7 @@ bool program::write_result(std::string_view result) {
 
 // ---- Comments -----------------------------------------------------------------
 
-void program::comment(const event& e) {
+void score_writer::comment(const event& e) {
     const bool first = !comment_open_;
     comment_open_ = e.more;
     if (!in_game_ || !alive_ || skip_depth_ > 0) return;
@@ -831,7 +831,7 @@ void program::comment(const event& e) {
     if (!e.more) comment_end();
 }
 
-void program::comment_end() {
+void score_writer::comment_end() {
     comment_open_ = false;
     switch (cstate_) {
         case cstate::bracket: add_text('['); break;
@@ -851,7 +851,7 @@ void program::comment_end() {
     }
 }
 
-void program::mark() {
+void score_writer::mark() {
     const diagram_choice& d = options_.diagrams;
     if (!d.marked || !has_last_) return;
     pending_ = true;
@@ -860,7 +860,7 @@ void program::mark() {
 
 // Writes the comment's text gathered so far (with `all` unset, up to the
 // last whole UTF-8 character, the rest kept for the next piece).
-void program::comment_text_flush(bool all) {
+void score_writer::comment_text_flush(bool all) {
     std::size_t n = text_size_;
     if (!all) {
         // A character cut by the piece's end waits for its last bytes.
@@ -881,7 +881,7 @@ void program::comment_text_flush(bool all) {
     text_size_ -= n;
 }
 
-void program::comment_bytes(std::string_view text) {
+void score_writer::comment_bytes(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -979,7 +979,7 @@ void program::comment_bytes(std::string_view text) {
 
 // A byte of a comment's text, after one space for the blanks before it
 // (none before the comment's first text).
-void program::add_text(char c) {
+void score_writer::add_text(char c) {
     assert(text_size_ + 2 <= sizeof text_);
     if (blank_) {
         if (comment_any_) text_[text_size_++] = ' ';
@@ -991,7 +991,7 @@ void program::add_text(char c) {
 
 // A [%...] command, its text in command_: the marks of [%csl] and [%cal]
 // kept for the diagram, [%clk] printed with --clocks, any other dropped.
-void program::command_done() {
+void score_writer::command_done() {
     std::string_view c(command_, command_size_);
     std::size_t name_end = 0;
     while (name_end < c.size() && !is_blank(static_cast<unsigned char>(c[name_end]))) ++name_end;
@@ -1026,7 +1026,7 @@ void program::command_done() {
     }
 }
 
-int program::run() {
+int score_writer::run() {
     if (!options_.body) write(preamble);
     for (;;) {
         const event e = reader_.next();
@@ -1131,15 +1131,15 @@ bool read_diagrams(std::string_view list, diagram_choice& out) {
 }
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, const options& opts) {
-    // The program holds its buffers on the heap, not the stack.
-    void* memory = std::malloc(sizeof(program));
+    // The writer holds its buffers on the heap, not the stack.
+    void* memory = std::malloc(sizeof(score_writer));
     if (memory == nullptr) {
         io::tell_failure("pgn2tex", "memory", ENOMEM, diagnostics);
         return status_io_failure;
     }
-    auto* p = ::new (memory) program(input, output, diagnostics, opts);
+    auto* p = ::new (memory) score_writer(input, output, diagnostics, opts);
     const int status = p->run();
-    p->~program();
+    p->~score_writer();
     std::free(memory);
     return status;
 }
