@@ -162,9 +162,9 @@ private:
     // two as a CR LF pair, which is one line end, told at its CR (also when
     // the pair falls across two blocks). Whether buffer_[at], a CR or an
     // LF, ends a line: every CR does, an LF unless a CR comes just before.
-    bool ends_line(std::size_t at) const {
-        return buffer_[at] == '\r' || (at > 0 ? buffer_[at - 1] : before_block_) != '\r';
-    }
+    bool ends_line(std::size_t at) const { return buffer_[at] == '\r' || !follows_cr(at); }
+    // Whether the byte before buffer_[at] in the input is a CR.
+    bool follows_cr(std::size_t at) const { return (at > 0 ? buffer_[at - 1] : before_block_) == '\r'; }
 
     // The steps of next_event: blanks and line ends; a delimiter and what
     // it opens; a token.
@@ -177,6 +177,7 @@ private:
     void skip_line_ends();
     found delimiter(unsigned char c, event& out);
     found token(event& out);
+    found long_token(std::uint64_t line, event& out);
 
     bool skip_comment();
     // With annotations: the next piece of the comment being read, into
