@@ -3,6 +3,7 @@
 #include "pgn2pos/pgn_bytes.h"
 
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -465,9 +466,10 @@ pgn_reader::found pgn_reader::classify_token(std::string_view t, std::uint64_t l
 // A delimiter `c`, at pos_, and what it opens: a comment, a variation, a
 // NAG, a tag; a closing bracket with nothing open is a token of its own,
 // that no one can read as a move.
+template <bool Annotated>
 pgn_reader::found pgn_reader::delimiter(unsigned char c, event& out) {
     const std::uint64_t line = line_;
-    if (annotations_) [[unlikely]] {
+    if constexpr (Annotated) {
         if (c == '{' || c == '$' || (state_ == state::movetext && (c == '(' || (c == ')' && depth_ > 0))) ||
             (c == '[' && depth_ > 0)) {
             return annotation(c, line, out);
@@ -663,9 +665,12 @@ bool is_annotation_event(event_kind kind) {
 
 }  // namespace
 
+template <bool Annotated>
 void pgn_reader::next_event(event& e) {
+    // Only annotations open a comment's pieces or a variation's events.
+    assert(Annotated || (!in_comment_ && depth_ == 0));
     for (;;) {
-        if (in_comment_) [[unlikely]] {
+        if (Annotated && in_comment_) {
             const place at{offset(), comment_line_, false};
             comment_piece(e);
             if (e.kind == event_kind::comment) return;
@@ -679,7 +684,7 @@ void pgn_reader::next_event(event& e) {
         }
         skip_blanks();
         if (pos_ == end_) {
-            if (depth_ > 0) [[unlikely]] {
+            if (Annotated && depth_ > 0) {
                 depth_ = 0;
                 e = make(event_kind::variation_left_open, variation_line_);
                 return;
@@ -695,7 +700,7 @@ void pgn_reader::next_event(event& e) {
         at_line_start_ = false;
         found what;
         if (byte_classes.of[c] == delimiter_byte) {
-            what = delimiter(c, e);
+            what = delimiter<Annotated>(c, e);
         } else if (c == '%' && at.line_start) {
             skip_line();
             continue;
@@ -703,7 +708,7 @@ void pgn_reader::next_event(event& e) {
             what = token(e);
         }
         if (what == found::nothing) continue;
-        if (annotations_ && what == found::event) [[unlikely]] {
+        if (Annotated && what == found::event) {
             // (A variation left open in the movetext changes no game's
             // state either; its '[', if it met one, is yet to be read.)
             if (is_annotation_event(e.kind) ||
@@ -721,5 +726,8 @@ void pgn_reader::next_event(event& e) {
         if (what == found::event) return;
     }
 }
+
+template void pgn_reader::next_event<false>(event& e);
+template void pgn_reader::next_event<true>(event& e);
 
 }  // namespace pgn2pos

@@ -119,7 +119,13 @@ public:
             held_ready_ = false;
             e = held_;
         } else {
-            next_event(e);
+            // (Chosen once here, so that the plain reader's steps hold no
+            // test of annotations at all.)
+            if (annotations_) {
+                next_event<true>(e);
+            } else {
+                next_event<false>(e);
+            }
             if (read_error_ != 0) [[unlikely]]
                 e = after_read_failure();
         }
@@ -142,6 +148,8 @@ private:
         return event{kind, line, name, text, truncated};
     }
 
+    // The step of next(), `annotations_` as `Annotated`.
+    template <bool Annotated>
     void next_event(event& out);
     // Whatever a failed read broke off is not given out as if it were whole:
     // read_failed once, then end_of_input.
@@ -175,6 +183,7 @@ private:
     std::size_t pass_over(Skip skip);
     void skip_blanks();
     void skip_line_ends();
+    template <bool Annotated>
     found delimiter(unsigned char c, event& out);
     found token(event& out);
     found long_token(std::uint64_t line, event& out);
