@@ -82,25 +82,28 @@ fen_result read_placement(std::string_view field, position& out) {
     return file == 8 ? fen_ok : fen_bad_rank_length;
 }
 
-// What read_placement_fast takes from each byte of a placement, in one
-// word: the squares it takes up (a piece 1, a digit its value, '/' 0), the
-// kind of its piece (no_kind for a digit), whether the piece is Black's, and
-// whether it is a '/' or no byte of a placement at all.
-namespace placement_code {
-constexpr std::uint32_t kind_shift = 4, black_shift = 7, slash_shift = 8, unknown = 1u << 9;
-}  // namespace placement_code
+// What read_placement_fast takes from each byte of a placement: its piece
+// (its kind, plus 8 for Black's; 0 for a digit or '/'), the squares it
+// takes up (a piece 1, a digit its value, '/' 0), and its step in the
+// squares of the rank at hand: those squares, or -8 for a '/', which closes
+// a rank, or for a byte of no placement at all a step that no rank reaches.
+struct alignas(4) placement_code {  // four bytes, so that a code is found by a scaled index
+    std::uint8_t piece;
+    std::uint8_t squares;
+    std::int8_t rank_step;
+};
 constexpr auto placement_codes = [] {
     struct table {
-        std::uint32_t of[256];
+        placement_code of[256];
     } t{};
     for (int c = 0; c < 256; ++c) {
         const piece_kind k = board::kind_of_letter[c];
         if (k != no_kind) {
-            t.of[c] = 1 | (k << placement_code::kind_shift) | ((c >= 'a' ? 1u : 0u) << placement_code::black_shift);
+            t.of[c] = {static_cast<std::uint8_t>(k | (c >= 'a' ? 8 : 0)), 1, 1};
         } else if (c >= '1' && c <= '8') {
-            t.of[c] = static_cast<std::uint32_t>(c - '0');
+            t.of[c] = {0, static_cast<std::uint8_t>(c - '0'), static_cast<std::int8_t>(c - '0')};
         } else {
-            t.of[c] = c == '/' ? 1u << placement_code::slash_shift : placement_code::unknown;
+            t.of[c] = {0, 0, static_cast<std::int8_t>(c == '/' ? -8 : 64)};
         }
     }
     return t;
@@ -109,31 +112,31 @@ constexpr auto placement_codes = [] {
 // The placement of a good record read with no branch on the kind of each
 // byte, whose order a list of positions makes impossible to foresee: the
 // squares are counted in the order the field names them (a8 = 0, ..., h1 =
-// 63), every byte's piece (its kind, plus 8 for Black's) is put at the
-// square it stands for (a digit puts none), and any fault is only noted;
-// then the sets of squares are made from the 64 squares at once. Returns
-// false for any fault, and leaves `out` of no use then: read_placement
-// reads the field again and tells which.
+// 63), every byte's piece is put at the square it stands for (a digit's
+// and a '/''s 0 on a square that the next byte fills or leaves empty), and
+// any fault is only noted; then the sets of squares are made from the 64
+// squares at once. The squares of the rank at hand must stay within 0 to
+// 8 after every byte: then each '/' closes a rank of 8 (before it the rank
+// holds 8, after it 0). Returns false for any fault, and leaves `out` of no
+// use then: read_placement reads the field again and tells which.
 bool read_placement_fast(std::string_view field, position& out) {
-    alignas(16) std::uint8_t piece_at[64] = {};
-    int squares = 0, slashes = 0;
-    std::uint32_t all = 0;  // every byte's code, or'ed
-    int bad = 0;
+    if (field.size() > 72) return false;  // 64 pieces and 8 '/' at most
+    // Squares past h1, of a placement too long, land in the upper half.
+    alignas(16) std::uint8_t piece_at[128] = {};
+    int squares = 0, in_rank = 0, rank_room = 8, bad = 0;
+    // (Unrolled: the loop's own test and step were a fifth of each byte's
+    // instructions.)
+#pragma GCC unroll 4
     for (const char ch : field) {
-        const std::uint32_t code = placement_codes.of[static_cast<unsigned char>(ch)];
-        all |= code;
-        // (or'ed in: a last '/', after 64 squares, stands for a8 again)
-        piece_at[(squares ^ 56) & 63] |= static_cast<std::uint8_t>((code >> placement_code::kind_shift) & 15);
-        // The k-th '/' stands after 8k squares.
-        const int slash = static_cast<int>(code >> placement_code::slash_shift) & 1;
-        slashes += slash;
-        bad |= (squares ^ (slashes << 3)) & -slash;
-        squares += static_cast<int>(code & 15);
+        const placement_code& code = placement_codes.of[static_cast<unsigned char>(ch)];
+        piece_at[(squares ^ 56) & 127] = code.piece;
+        squares += code.squares;
+        in_rank += code.rank_step;
+        rank_room -= code.rank_step;
+        bad |= in_rank | rank_room;  // negative when out of 0 to 8
     }
-    // Eight ranks: seven '/' and a whole last rank, or an eighth '/' last
-    // (squares never passing 64, so that no square was named twice).
-    const bool ranks = squares == 64 && (slashes == 7 || (slashes == 8 && field.back() == '/'));
-    if (bad != 0 || !ranks || (all & placement_code::unknown)) return false;
+    // Eight ranks: seven '/' and a whole last rank, or an eighth '/' last.
+    if (bad < 0 || squares != 64) return false;
     bitboard blacks = 0, occupied = 0;
 #if defined(__SSE2__)
     for (int part = 0; part < 4; ++part) {

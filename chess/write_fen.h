@@ -1,5 +1,5 @@
-// A position written as a whole FEN record and a move as UCI writes it: the
-// forms other programs read, for data work.
+// A position written as a whole FEN record, a move as UCI writes it, and a
+// move as a position record's token: the forms other programs read.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,29 @@ inline constexpr std::size_t max_uci = 5;
 // and for a promotion the new piece's letter in lowercase (e7e8q). Returns
 // the length, 4 or 5.
 std::size_t write_uci(const move& m, char* out);
+
+// The longest move token write_token writes.
+inline constexpr std::size_t max_token = 10;
+
+// Writes a legal move as the move token of a position record into `out`,
+// which must have room for max_token bytes, and returns the byte after it:
+// the piece's letter, the from-square, x and the taken piece's letter, the
+// to-square, = and the new piece's letter (Pe2e4, Bb5xNc6, Pe7e8=Q, Ke1g1),
+// the one form in which the programs that make records write a move.
+inline char* write_token(const move& m, char* out) {
+    *out++ = kind_letters[m.kind];
+    out = put_square_name(out, m.from);
+    if (m.captured != no_kind) {
+        *out++ = 'x';
+        *out++ = kind_letters[m.captured];
+    }
+    out = put_square_name(out, m.to);
+    if (m.promotion != no_kind) {
+        *out++ = '=';
+        *out++ = kind_letters[m.promotion];
+    }
+    return out;
+}
 
 // Reads a move written in UCI (all of `text`): a from- and a to-square in
 // lowercase and, for a promotion only, the new piece's letter in lowercase

@@ -11,6 +11,7 @@
 #include "chess/write_fen.h"
 #include "io/byte_io.h"
 #include "io/failure.h"
+#include "io/message.h"
 #include "record/comment.h"
 #include "record/no_move.h"
 
@@ -100,48 +101,14 @@ private:
     static_assert(sizeof buffer_ > 2 * max_line);
 };
 
-// A line of diagnostics, built in place, with the input's text quoted so
-// that no byte of it reaches a terminal as it is.
-struct message {
-    char bytes[512];
-    std::size_t size = 0;
-
-    void add(string_view text) {
-        for (char c : text) add_byte(c);
-    }
-    void add_byte(char c) {
-        if (size < sizeof bytes - 1) bytes[size++] = c;
-    }
-    void add_decimal(std::uint64_t value) {
-        unsigned char digits[20];
-        const unsigned char* end = io::put_decimal(digits, value);
-        for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
-    }
-    // In double quotes, at most 100 bytes and "..." after them, every byte
-    // that is not printable ASCII (and the quote and backslash) as \xNN,
-    // \" or \\.
-    void add_quoted(string_view text) {
-        static constexpr char hex[] = "0123456789abcdef";
-        constexpr std::size_t most = 100;
-        add_byte('"');
-        for (std::size_t i = 0; i < text.size() && i < most; ++i) {
-            const char ch = text[i];
-            const auto c = static_cast<unsigned char>(ch);
-            if (c == '"' || c == '\\') {
-                add_byte('\\');
-                add_byte(ch);
-            } else if (c >= 0x20 && c < 0x7f) {
-                add_byte(ch);
-            } else {
-                add("\\x");
-                add_byte(hex[c >> 4]);
-                add_byte(hex[c & 15]);
-            }
-        }
-        if (text.size() > most) add("...");
-        add_byte('"');
-    }
-};
+// A line of diagnostics, and the input's text quoted in it: at most 100
+// bytes of it, and "..." after them.
+using message = io::message<512>;
+constexpr std::size_t most_quoted = 100;
+void add_quoted(message& m, string_view text) {
+    const bool cut = text.size() > most_quoted;
+    m.add_quoted(cut ? part(text, 0, most_quoted) : text, cut);
+}
 
 // A record's comment as it is gathered: a control byte becomes a space, so
 // that the comment stays on its line; what passes max_comment is cut at
@@ -177,24 +144,6 @@ struct comment {
         return {bytes, n};
     }
 };
-
-// The record's move token, as pgn2pos writes it: the piece's letter, the
-// from-square, x and the taken piece's letter, the to-square, = and the
-// new piece's letter (Pe2e4, Bb5xNc6, Pe7e8=Q, Ke1g1).
-char* put_token(char* p, const chess::move& m) {
-    *p++ = chess::kind_letters[m.kind];
-    p = chess::put_square_name(p, m.from);
-    if (m.captured != chess::no_kind) {
-        *p++ = 'x';
-        *p++ = chess::kind_letters[m.captured];
-    }
-    p = chess::put_square_name(p, m.to);
-    if (m.promotion != chess::no_kind) {
-        *p++ = '=';
-        *p++ = chess::kind_letters[m.promotion];
-    }
-    return p;
-}
 
 const char* move_fault(chess::san_result result) {
     switch (result) {
@@ -330,12 +279,12 @@ bool is_comment_opcode(string_view opcode) {
 
 // The room a record needs: a placement of 72 bytes, the side and blanks,
 // a token of 10, the comment and the line feed.
-constexpr std::size_t max_record = 72 + 3 + 10 + 1 + max_comment + 1;
+constexpr std::size_t max_record = 72 + 3 + chess::max_token + 1 + max_comment + 1;
 static_assert(chess::max_fen + 2 <= max_record && max_record <= io::output_buffer::capacity);
 
-class program {
+class line_converter {
 public:
-    program(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts)
+    line_converter(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts)
         : lines_(input), out_(output), diagnostics_(diagnostics), options_(opts) {}
 
     int run();
@@ -366,6 +315,7 @@ private:
     // The record being made: its position, its move (none for the no-move
     // form) and its comment.
     chess::position position_;
+    chess::position solution_position_;  // a puzzle's, after its first moves
     bool has_move_ = false;
     chess::move move_;
     comment comment_;
@@ -374,7 +324,7 @@ private:
     char scratch_[max_line + 1];
 };
 
-message& program::fault() {
+message& line_converter::fault() {
     message_.size = 0;
     message_.add("fen2pos: line ");
     message_.add_decimal(line_number_);
@@ -382,7 +332,7 @@ message& program::fault() {
     return message_;
 }
 
-void program::tell() {
+void line_converter::tell() {
     message_.bytes[message_.size++] = '\n';
     // The records before it are handed over first, so that both streams,
     // sent to one place, keep their order.
@@ -391,22 +341,22 @@ void program::tell() {
     any_bad_ = true;
 }
 
-program::outcome program::read_position(string_view fen) {
+line_converter::outcome line_converter::read_position(string_view fen) {
     const chess::fen_result result = chess::read_fen(fen, position_);
     if (result == chess::fen_ok) return outcome::record;
     message& m = fault();
     m.add("bad FEN ");
-    m.add_quoted(fen);
+    add_quoted(m, fen);
     m.add(": ");
     m.add(chess::fen_result_text(result));
     return outcome::bad;
 }
 
 // "illegal move "e2e5" at 20." for a move of the side to move in `pos`.
-program::outcome program::bad_move(const char* what, string_view text, const chess::position& pos) {
+line_converter::outcome line_converter::bad_move(const char* what, string_view text, const chess::position& pos) {
     message& m = fault();
     m.add(what);
-    m.add_quoted(text);
+    add_quoted(m, text);
     m.add(" at ");
     m.add_decimal(pos.move_number);
     m.add(pos.side == chess::white ? "." : "...");
@@ -415,7 +365,7 @@ program::outcome program::bad_move(const char* what, string_view text, const che
 
 // A FEN's four fields (or six: the counters, digits only, which no EPD
 // opcode is) and the EPD operations after them.
-program::outcome program::fen_line(string_view line) {
+line_converter::outcome line_converter::fen_line(string_view line) {
     std::size_t i = 0, fen_end = 0;
     int fields = 0;
     // The placement, the long field, ended by memchr: at a space, or at a
@@ -459,7 +409,7 @@ program::outcome program::fen_line(string_view line) {
             if (!readable || (is_dm && (op.count != 1 || !all_digits(op.operands[0])))) {
                 message& m = fault();
                 m.add("bad EPD operation ");
-                m.add_quoted(before);
+                add_quoted(m, before);
                 return outcome::bad;
             }
             const bool is_am = op.opcode == "am";
@@ -504,10 +454,24 @@ program::outcome program::fen_line(string_view line) {
             }
         }
     }
+    if (has_move_) {
+        // The best move as the answer, a line of one move with the
+        // position's own number ("N. SAN" or "N... SAN"), after the rest
+        // of the comment and ": ", as a puzzle's solution is written.
+        char san[8];
+        unsigned char written[record::max_number_digits + 4 + sizeof san];
+        const std::size_t n = chess::write_san(position_, move_, san);
+        const unsigned char* written_end = record::put_line_move(
+            written, position_.move_number, position_.side == chess::white ? record::white : record::black,
+            string_view(san, n), true);
+        if (comment_.size != 0) comment_.add_clean(": ");
+        comment_.add_clean(
+            string_view(reinterpret_cast<const char*>(written), static_cast<std::size_t>(written_end - written)));
+    }
     return outcome::record;
 }
 
-bool program::read_header(string_view line) {
+bool line_converter::read_header(string_view line) {
     if (line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
     string_view fields[max_fields];
     bool open = false;
@@ -527,7 +491,7 @@ bool program::read_header(string_view line) {
 
 // A puzzle: the position before the opponent's move, then the opponent's
 // move and the solution, in UCI.
-program::outcome program::csv_row(string_view row) {
+line_converter::outcome line_converter::csv_row(string_view row) {
     string_view* fields = fields_;
     bool open = false;
     const int count = split_csv(row, fields, scratch_, open, columns_.most() + 1);
@@ -539,42 +503,52 @@ program::outcome program::csv_row(string_view row) {
     if (read_position(trim_blanks(fields[columns_.fen])) != outcome::record) return outcome::bad;
     string_view moves = trim_blanks(fields[columns_.moves]);
     comment_.size = 0;
-    comment_.add("puzzle ");
+    comment_.add_clean("puzzle ");
     comment_.add(trim_blanks(fields[columns_.id]));
-    if (columns_.rating >= 0 && !trim_blanks(fields[columns_.rating]).empty()) {
-        comment_.add(", rating ");
-        comment_.add(trim_blanks(fields[columns_.rating]));
+    const string_view rating = columns_.rating >= 0 ? trim_blanks(fields[columns_.rating]) : string_view();
+    if (!rating.empty()) {
+        comment_.add_clean(", rating ");
+        comment_.add(rating);
     }
-    comment_.add(": ");
-    // The opponent's move is played; each move of the solution after it is
-    // written in SAN, with the FEN's own move numbers.
-    chess::position pos = position_;
+    comment_.add_clean(": ");
+    // The opponent's move is played on the position read, which is then
+    // the record's; each move of the solution after it is written in SAN,
+    // with the FEN's own move numbers, and played on a copy while another
+    // move follows.
+    chess::position& pos = solution_position_;
     int played = 0;
-    while (!moves.empty()) {
-        std::size_t end = 0;
-        while (end < moves.size() && !is_blank(moves[end])) ++end;
-        const string_view text = part(moves, 0, end);
-        moves = trim_blanks(part(moves, end));
+    const char* p = moves.data();
+    const char* const end = p + moves.size();
+    while (p != end) {
+        const char* const start = p;
+        while (p != end && !is_blank(*p)) ++p;
+        const string_view text(start, static_cast<std::size_t>(p - start));
+        while (p != end && is_blank(*p)) ++p;
+        chess::position& at = played <= 1 ? position_ : pos;
         chess::move m;
         chess::move_list candidates;
-        const chess::san_result r = chess::read_uci(pos, text, m, candidates);
-        if (r != chess::san_ok) return bad_move(move_fault(r), text, pos);
-        if (played == 1) {
-            position_ = pos;
-            move_ = m;
+        const chess::san_result r = chess::read_uci(at, text, m, candidates);
+        if (r != chess::san_ok) return bad_move(move_fault(r), text, at);
+        if (played == 0) {
+            chess::make_move(position_, m);
+            ++played;
+            continue;
         }
-        if (played >= 1) {
-            // " N. SAN", " SAN" or for the first "N... SAN", as the line
-            // of moves of a record's comment is written.
-            char san[8];
-            unsigned char text[1 + record::max_number_digits + 4 + sizeof san];
-            const std::size_t n = chess::write_san(pos, candidates, m, san);
-            const unsigned char* end =
-                record::put_line_move(text, pos.move_number, pos.side == chess::white ? record::white : record::black,
-                                      string_view(san, n), played == 1);
-            comment_.add_clean(string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(end - text)));
+        if (played == 1) move_ = m;
+        // " N. SAN", " SAN" or for the first "N... SAN", as the line of
+        // moves of a record's comment is written.
+        char san[8];
+        unsigned char written[1 + record::max_number_digits + 4 + sizeof san];
+        const std::size_t n = chess::write_san(at, candidates, m, san);
+        const unsigned char* written_end =
+            record::put_line_move(written, at.move_number, at.side == chess::white ? record::white : record::black,
+                                  string_view(san, n), played == 1);
+        comment_.add_clean(
+            string_view(reinterpret_cast<const char*>(written), static_cast<std::size_t>(written_end - written)));
+        if (p != end) {
+            if (played == 1) pos = position_;
+            chess::make_move(pos, m);
         }
-        chess::make_move(pos, m);
         ++played;
     }
     if (played < 2) {
@@ -586,7 +560,7 @@ program::outcome program::csv_row(string_view row) {
 }
 
 // BOARD/ SIDE TOKEN COMMENT and a line feed; or with --normalize the FEN.
-void program::write_record() {
+void line_converter::write_record() {
     io::output_buffer::cursor c = out_.open_cursor(max_record);
     char* p = reinterpret_cast<char*>(c.at);
     if (options_.normalize) {
@@ -597,7 +571,7 @@ void program::write_record() {
         *p++ = position_.side == chess::white ? 'w' : 'b';
         *p++ = ' ';
         if (has_move_) {
-            p = put_token(p, move_);
+            p = chess::write_token(move_, p);
         } else {
             std::memcpy(p, record::no_move_token.data(), record::no_move_token.size());
             p += record::no_move_token.size();
@@ -614,7 +588,7 @@ void program::write_record() {
     out_.close_cursor(c);
 }
 
-int program::run() {
+int line_converter::run() {
     bool first = true;
     for (;;) {
         string_view line;
@@ -695,16 +669,16 @@ int program::run() {
 }  // namespace
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
-    // The program holds its buffers on the heap, not the stack (from
+    // The converter holds its buffers on the heap, not the stack (from
     // malloc, so that a release build needs no C++ runtime library).
-    void* memory = std::malloc(sizeof(program));
+    void* memory = std::malloc(sizeof(line_converter));
     if (memory == nullptr) {
         io::tell_failure("fen2pos", "memory", ENOMEM, diagnostics);
         return status_io_failure;
     }
-    auto* p = ::new (memory) program(input, output, diagnostics, opts);
+    auto* p = ::new (memory) line_converter(input, output, diagnostics, opts);
     const int status = p->run();
-    p->~program();
+    p->~line_converter();
     std::free(memory);
     return status;
 }

@@ -55,6 +55,8 @@ constexpr std::string_view commands[] = {
     "end",
     "sheetdiagram",
     "sheetgame",
+    "sheetafter",
+    "sheetpuzzle",
     "sheetanswers",
     "sheetanswer",
     "sheetnewline",
@@ -99,6 +101,20 @@ constexpr std::string_view commands[] = {
     "ddag",
     "bullet",
     "infty",
+    "sheetec",
+    "sheettc",
+    "sheetgreek",
+    "sheetcyr",
+    "sheetams",
+    "sheetogonek",
+    "sheetstack",
+    "sheetas",
+    "mp",
+    "uparrow",
+    "rightarrow",
+    "oplus",
+    "triangle",
+    "Delta",
 };
 
 void check_document(const std::string& tex) {
@@ -147,6 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     opts.columns = data[0] % 4 + 1;
     opts.puzzles = (data[0] & 0x40) != 0;
     opts.coordinates = (data[0] & 0x80) == 0;
+    opts.after = (data[0] & 0x20) != 0;
+    opts.letters = (data[0] & 0x10) != 0;
+    opts.bottom = static_cast<sheet::view>(data[0] % 3);
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const sheet_run r = run_sheet(input, piece, opts);

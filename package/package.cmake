@@ -41,7 +41,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # missing one. bubblewrap goes with TeX Live: wherever pos2pdf renders, it
 # runs LaTeX in the sandbox unless told --no-sandbox.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "texlive-latex-base, texlive-games, poppler-utils, bubblewrap")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "texlive-latex-base, texlive-games, cm-super-minimal, texlive-lang-cyrillic, texlive-lang-greek, poppler-utils, bubblewrap")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-files.cmake)

@@ -20,10 +20,6 @@ namespace pgn2pos {
 
 namespace {
 
-unsigned char* put_square(unsigned char* out, chess::square s) {
-    return reinterpret_cast<unsigned char*>(chess::put_square_name(reinterpret_cast<char*>(out), s));
-}
-
 unsigned char* put_text(unsigned char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
@@ -36,7 +32,7 @@ constexpr std::size_t fixed_text = 32;
 
 // The room a record needs: a placement of 72 bytes, the side, a token of 10,
 // the two number blocks copied whole, a SAN of 8, and the line feed.
-constexpr std::size_t max_record = 72 + 3 + 10 + 2 * fixed_text + 8 + 1;
+constexpr std::size_t max_record = 72 + 3 + chess::max_token + 2 * fixed_text + 8 + 1;
 // The room a --fen line needs: the FEN and the byte after it, the UCI, the
 // SAN, the game number's block copied whole, the tabs and the line feed.
 constexpr std::size_t max_fen_line = chess::max_fen + 1 + chess::max_uci + 8 + fixed_text + 3 + 1;
@@ -311,17 +307,7 @@ void game_converter::write_record(const chess::move& m, const chess::move_list& 
     *p++ = ' ';
     *p++ = pos.side == chess::white ? 'w' : 'b';
     *p++ = ' ';
-    *p++ = static_cast<unsigned char>(chess::kind_letters[m.kind]);
-    p = put_square(p, m.from);
-    if (m.captured != chess::no_kind) {
-        *p++ = 'x';
-        *p++ = static_cast<unsigned char>(chess::kind_letters[m.captured]);
-    }
-    p = put_square(p, m.to);
-    if (m.promotion != chess::no_kind) {
-        *p++ = '=';
-        *p++ = static_cast<unsigned char>(chess::kind_letters[m.promotion]);
-    }
+    p = reinterpret_cast<unsigned char*>(chess::write_token(m, reinterpret_cast<char*>(p)));
     std::memcpy(p, game_.game_text, fixed_text);
     p += game_.game_length;
     // Both sides' texts made at once, when the number changes: once a move.

@@ -1,20 +1,20 @@
 // What pgn2pos and pgn2tex say alike about a game: the line of diagnostics
 // for a fault ("NAME: game G, line L: WHAT"), with text from the input
-// quoted so that no byte of it reaches a terminal as it is, and the rules
+// quoted as every program's diagnostics quote it, and the rules
 // of the tags that decide whether a game can be read (its variant).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "io/byte_io.h"
+#include "io/message.h"
 #include "pgn2pos/pgn_reader.h"
 
 namespace pgn2pos {
 
-// A line of diagnostics, built in place. Its capacity holds the longest:
+// A line of diagnostics (io/message.h). Its capacity holds the longest:
 // the words, two numbers and a tag value of 255 bytes written as \xNN each.
-struct message {
+struct message : io::message<2048> {
     // Starts the line of a fault of game `game` at `line`: "NAME: game G, line L: ".
     void begin(std::string_view program, std::uint64_t game, std::uint64_t line) {
         size = 0;
@@ -24,43 +24,6 @@ struct message {
         add(", line ");
         add_decimal(line);
         add(": ");
-    }
-
-    char bytes[2048];
-    std::size_t size = 0;
-
-    void add(std::string_view text) {
-        for (char c : text) add_byte(c);
-    }
-    void add_byte(char c) {
-        if (size < sizeof bytes - 1) bytes[size++] = c;
-    }
-    void add_decimal(std::uint64_t value) {
-        unsigned char digits[20];
-        const unsigned char* end = io::put_decimal(digits, value);
-        for (const unsigned char* p = digits; p != end; ++p) add_byte(static_cast<char>(*p));
-    }
-    // Text from the input, in double quotes, with every byte that is not
-    // printable ASCII, and the quote and backslash, written as \xNN, \" or
-    // \\, so that no byte of the input reaches a terminal as it is.
-    void add_quoted(std::string_view text, bool cut) {
-        static constexpr char hex[] = "0123456789abcdef";
-        add_byte('"');
-        for (char ch : text) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c == '"' || c == '\\') {
-                add_byte('\\');
-                add_byte(ch);
-            } else if (c >= 0x20 && c < 0x7f) {
-                add_byte(ch);
-            } else {
-                add("\\x");
-                add_byte(hex[c >> 4]);
-                add_byte(hex[c & 15]);
-            }
-        }
-        if (cut) add("...");
-        add_byte('"');
     }
 };
 

@@ -208,9 +208,9 @@ struct level {
 
 constexpr std::size_t levels = pgn2pos::pgn_reader::max_depth + 1;
 
-class program {
+class score_writer {
 public:
-    program(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, const options& opts)
+    score_writer(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, const options& opts)
         : reader_(input, {}, true),
           out_(output),
           diagnostics_(diagnostics),
@@ -240,6 +240,8 @@ private:
     void write_san(const char* san, std::size_t n);
     void write_number(const chess::position& before, bool with_black_dots);
     void write_text(std::string_view text) { tex::write_text(out_, text); }
+    void write_prose(std::string_view text) { tex::write_prose(out_, text); }
+    bool write_result(std::string_view result);
     void write(std::string_view text) { out_.write(text.data(), text.size()); }
     void flush_diagram();
     void diagram(const chess::position& pos, const caption& c);
@@ -253,6 +255,7 @@ private:
     void comment_text_flush(bool all);
     void command_done();
     void comment_end();
+    void add_text(char c);
 
     pgn2pos::pgn_reader reader_;
     io::output_buffer out_;
@@ -300,7 +303,10 @@ private:
     enum class cstate : std::uint8_t { text, bracket, bracket_hash, hash, command };
     cstate cstate_ = cstate::text;
     bool comment_wrote_ = false;  // some of the comment's text was printed
-    bool prev_blank_ = true;
+    bool prev_blank_ = true;      // the last byte read was a blank (or none was)
+    bool blank_ = false;          // blanks read since the last text, written as one space before the next
+    bool comment_any_ = false;    // some text of the comment gathered (printed or not)
+    unsigned char before_ = ' ';  // what the comment's text printed so far ends with, for its quotes
     char command_[256];
     std::size_t command_size_ = 0;
     static constexpr std::size_t text_room = 4096;
@@ -310,7 +316,7 @@ private:
 
 // The space before the next thing written in the score, after the opening
 // brackets of the variations that have nothing written yet.
-void program::space() {
+void score_writer::space() {
     if (!after_open_) out_.put(' ');
     after_open_ = false;
     if (unopened_ == 0) return;
@@ -319,7 +325,7 @@ void program::space() {
 }
 
 // A SAN as the rules write it, with its piece letters as figurines.
-void program::write_san(const char* san, std::size_t n) {
+void score_writer::write_san(const char* san, std::size_t n) {
     char text[8 * 10];  // a SAN of at most 8 bytes, each at most \pgnfig{X}
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -339,7 +345,7 @@ void program::write_san(const char* san, std::size_t n) {
     out_.write(text, k);
 }
 
-void program::write_number(const chess::position& before, bool with_black_dots) {
+void score_writer::write_number(const chess::position& before, bool with_black_dots) {
     if (before.side == chess::white) {
         out_.write_decimal(before.move_number);
         write(".\\,");
@@ -349,7 +355,7 @@ void program::write_number(const chess::position& before, bool with_black_dots) 
     }
 }
 
-void program::start_game() {
+void score_writer::start_game() {
     if (in_game_) end_game();
     ++number_;
     in_game_ = true;
@@ -377,7 +383,7 @@ void program::start_game() {
     comment_open_ = false;
 }
 
-void program::tag(const event& e) {
+void score_writer::tag(const event& e) {
     if (printing_) return;  // a tag after the movetext began: not the heading's
     if (pgn2pos::equal_ignoring_case(e.name, "FEN")) {
         const std::string_view fen = pgn2pos::trim_blanks(e.text);
@@ -418,7 +424,7 @@ void program::tag(const event& e) {
     }
 }
 
-void program::heading() {
+void score_writer::heading() {
     if (any_game_) write(options_.one_per_page ? "\\pgnnewpage\n" : "\\pgnnextgame\n");
     any_game_ = true;
     // A player: title, name, Elo in parentheses.
@@ -426,12 +432,12 @@ void program::heading() {
         write("{");
         bool any = false;
         if (const std::string_view t = shown(tags_[title].view()); !t.empty()) {
-            write_text(t);
+            write_prose(t);
             any = true;
         }
         if (const std::string_view n = shown(tags_[name].view()); !n.empty()) {
             if (any) out_.put(' ');
-            write_text(n);
+            write_prose(n);
             any = true;
         }
         if (const std::string_view r = shown(tags_[elo].view()); !r.empty() && r != "0") {
@@ -451,26 +457,29 @@ void program::heading() {
         if (value.empty()) return;
         if (any) write(", ");
         write(prefix);
-        write_text(value);
+        write_prose(value);
         any = true;
     };
     item("", shown(tags_[t_event].view()));
     item("", shown(tags_[t_site].view()));
     item("\\pgnround{}", shown(tags_[t_round].view()));
     item("", shown_date(tags_[t_date].view()));
-    const std::string_view result = shown(tags_[t_result].view());
-    item("", result == "*" ? std::string_view{} : result);
+    // The result as the score's end prints it.
+    if (const std::string_view result = shown(tags_[t_result].view()); !result.empty() && result != "*") {
+        if (any) write(", ");
+        if (!write_result(result)) write_prose(result);
+    }
     write("}\n\\pgnopening{");
     any = false;
     item("", shown(tags_[t_eco].view()));
     item("", shown(tags_[t_opening].view()));
     item("", shown(tags_[t_variation].view()));
     write("}\n\\pgnannotator{");
-    write_text(shown(tags_[t_annotator].view()));
+    write_prose(shown(tags_[t_annotator].view()));
     write("}\n");
 }
 
-bool program::open_score() {
+bool score_writer::open_score() {
     if (!alive_) return false;
     if (printing_) return true;
     printing_ = true;
@@ -489,7 +498,7 @@ bool program::open_score() {
     return true;
 }
 
-bool program::chosen(const chess::position& before) const {
+bool score_writer::chosen(const chess::position& before) const {
     const diagram_choice& d = options_.diagrams;
     if (depth_ != 0) return false;
     const bool black = before.side == chess::black;
@@ -502,7 +511,7 @@ bool program::chosen(const chess::position& before) const {
 
 // The diagram of `pos`, its caption the last move's (or "the starting
 // position"), with the marks of [%csl] and [%cal].
-void program::diagram(const chess::position& pos, const caption& c) {
+void score_writer::diagram(const chess::position& pos, const caption& c) {
     write("\n\\pgndiagram{");
     out_.put(pos.side == chess::white ? 'w' : 'b');
     write("}{");
@@ -538,7 +547,7 @@ void program::diagram(const chess::position& pos, const caption& c) {
 
 // A square's mark, or an arrow, in the squares of the board from a1's
 // corner.
-void program::write_mark(const board_mark& m) {
+void score_writer::write_mark(const board_mark& m) {
     const int ff = m.from % 8, fr = m.from / 8;
     if (m.to == chess::no_square) {
         write("\\pgnsquare");
@@ -598,7 +607,7 @@ void program::write_mark(const board_mark& m) {
     }
 }
 
-void program::flush_diagram() {
+void score_writer::flush_diagram() {
     if (!pending_) {
         mark_count_ = 0;
         return;
@@ -612,7 +621,7 @@ void program::flush_diagram() {
     if (pending_depth_ == 0) diagram_plies_ = main_plies_;
 }
 
-void program::move(const event& e) {
+void score_writer::move(const event& e) {
     if (!alive_ || skip_depth_ > 0 || !open_score()) return;
     level& l = levels_[depth_];
     chess::move m;
@@ -697,7 +706,7 @@ void program::move(const event& e) {
     }
 }
 
-void program::nag(std::string_view text) {
+void score_writer::nag(std::string_view text) {
     if (!alive_ || skip_depth_ > 0 || !printing_) return;
     const std::uint32_t n = nag_number(text);
     const std::string_view symbol = nag_symbol(n);
@@ -706,7 +715,7 @@ void program::nag(std::string_view text) {
     write(symbol);
 }
 
-void program::variation_start() {
+void score_writer::variation_start() {
     if (!alive_) return;
     if (skip_depth_ > 0) {
         ++skip_depth_;
@@ -725,13 +734,13 @@ void program::variation_start() {
     has_last_ = false;
 }
 
-void program::variation_end() {
+void score_writer::variation_end() {
     if (!alive_) return;
     if (skip_depth_ > 0 && --skip_depth_ > 0) return;
     close_variation();
 }
 
-void program::close_variation() {
+void score_writer::close_variation() {
     assert(depth_ > 0);
     flush_diagram();
     if (unopened_ > 0) {
@@ -746,7 +755,7 @@ void program::close_variation() {
     has_last_ = false;
 }
 
-void program::fault(const event& e) {
+void score_writer::fault(const event& e) {
     if (!alive_) return;
     message_.begin("pgn2tex", number_, e.line);
     message_.add(pgn2pos::fault_text(e.kind));
@@ -754,7 +763,7 @@ void program::fault(const event& e) {
     alive_ = false;
 }
 
-void program::tell() {
+void score_writer::tell() {
     message_.bytes[message_.size++] = '\n';
     // What was printed before the fault is handed over first.
     out_.flush();
@@ -762,30 +771,49 @@ void program::tell() {
     any_cut_ = true;
 }
 
-void program::end_game() {
+void score_writer::end_game() {
     in_game_ = false;
     if (!printing_ && !open_score()) return;
     if (comment_open_) comment_end();
     skip_depth_ = 0;
     while (depth_ > 0) close_variation();
+    // The result ends the score's last line, before the diagram of the last
+    // move: never alone after it, or on a page of its own.
+    if (result_ && alive_) {
+        const std::string_view r(result_text_, result_size_);
+        if (r == "1-0" || r == "0-1" || r == "1/2-1/2") {
+            write(after_open_ ? "\\pgnresult{" : " \\pgnresult{");
+            write_result(r);
+            write("}");
+        }
+    }
     flush_diagram();
     const diagram_choice& d = options_.diagrams;
     if ((d.given ? d.last : !any_mark_) && diagram_plies_ != main_plies_) {
         diagram(levels_[0].current, main_caption_);
         diagram_plies_ = main_plies_;
     }
-    if (result_ && alive_) {
-        const std::string_view r(result_text_, result_size_);
-        if (r == "1-0") write(" \\pgnresult{1--0}");
-        if (r == "0-1") write(" \\pgnresult{0--1}");
-        if (r == "1/2-1/2") write(" \\pgnresult{\\pgnhalf--\\pgnhalf}");
-    }
     write("\n\\pgnendscore\n");
+}
+
+// A decided game's result as books print it (1--0, 0--1, and the halves
+// with an en dash), or false for any other text.
+bool score_writer::write_result(std::string_view result) {
+    if (result == "1-0") {
+        write("1--0");
+    } else if (result == "0-1") {
+        write("0--1");
+    } else if (result == "1/2-1/2") {
+        write("\\pgnhalf--\\pgnhalf{}");
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // ---- Comments -----------------------------------------------------------------
 
-void program::comment(const event& e) {
+void score_writer::comment(const event& e) {
     const bool first = !comment_open_;
     comment_open_ = e.more;
     if (!in_game_ || !alive_ || skip_depth_ > 0) return;
@@ -794,33 +822,36 @@ void program::comment(const event& e) {
         cstate_ = cstate::text;
         comment_wrote_ = false;
         prev_blank_ = true;
+        blank_ = false;
+        comment_any_ = false;
+        before_ = ' ';
         text_size_ = 0;
     }
     comment_bytes(e.text);
     if (!e.more) comment_end();
 }
 
-void program::comment_end() {
+void score_writer::comment_end() {
     comment_open_ = false;
     switch (cstate_) {
-        case cstate::bracket: text_[text_size_++] = '['; break;
+        case cstate::bracket: add_text('['); break;
         case cstate::bracket_hash:
-            text_[text_size_++] = '[';
-            text_[text_size_++] = '#';
+            add_text('[');
+            add_text('#');
             break;
         case cstate::hash: mark(); break;
         case cstate::text:
         case cstate::command: break;  // a command left open is never printed
     }
     cstate_ = cstate::text;
-    comment_text_flush(true);
+    comment_text_flush(true);  // (and blanks at its end dropped)
     if (comment_wrote_) {
         need_number_ = true;
         after_open_ = false;
     }
 }
 
-void program::mark() {
+void score_writer::mark() {
     const diagram_choice& d = options_.diagrams;
     if (!d.marked || !has_last_) return;
     pending_ = true;
@@ -829,7 +860,7 @@ void program::mark() {
 
 // Writes the comment's text gathered so far (with `all` unset, up to the
 // last whole UTF-8 character, the rest kept for the next piece).
-void program::comment_text_flush(bool all) {
+void score_writer::comment_text_flush(bool all) {
     std::size_t n = text_size_;
     if (!all) {
         // A character cut by the piece's end waits for its last bytes.
@@ -841,18 +872,16 @@ void program::comment_text_flush(bool all) {
             if (length > back + 1) n -= back + 1;
         }
     }
-    bool blank_only = true;
-    for (std::size_t i = 0; i < n && blank_only; ++i) blank_only = is_blank(static_cast<unsigned char>(text_[i]));
-    if (!blank_only) {
+    if (n > 0) {
         if (!comment_wrote_) space();
         comment_wrote_ = true;
-        write_text({text_, n});
+        before_ = tex::write_prose(out_, {text_, n}, before_);
     }
     std::memmove(text_, text_ + n, text_size_ - n);
     text_size_ -= n;
 }
 
-void program::comment_bytes(std::string_view text) {
+void score_writer::comment_bytes(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -868,15 +897,23 @@ void program::comment_bytes(std::string_view text) {
                     ++i;
                     continue;
                 }
-                // A run of plain bytes at once.
+                if (text_size_ >= text_room) comment_text_flush(false);
+                // A run of plain bytes at once (its first may be a '#'
+                // within a word). Line ends, tabs and every other blank
+                // are spaces, as PGN wraps its lines, and a run of them is
+                // one; none at the comment's ends.
                 std::size_t j = i;
-                while (j < text.size() && text[j] != '[' && text[j] != '#' && text_size_ + (j - i) < text_room) ++j;
-                if (j == i) ++j;  // a '#' within a word
-                // (A line end in a comment is a blank, as PGN wraps its lines.)
-                for (std::size_t k = i; k < j; ++k) {
-                    text_[text_size_++] = text[k] == '\n' || text[k] == '\r' ? ' ' : text[k];
-                }
-                prev_blank_ = is_blank(static_cast<unsigned char>(text[j - 1]));
+                do {
+                    const char b = text[j];
+                    if (is_blank(static_cast<unsigned char>(b))) {
+                        blank_ = true;
+                        prev_blank_ = true;
+                    } else {
+                        add_text(b);
+                        prev_blank_ = false;
+                    }
+                    ++j;
+                } while (j < text.size() && text[j] != '[' && text[j] != '#' && text_size_ < text_room);
                 i = j;
                 if (text_size_ >= text_room) comment_text_flush(false);
                 continue;
@@ -893,7 +930,7 @@ void program::comment_bytes(std::string_view text) {
                     ++i;
                     continue;
                 }
-                text_[text_size_++] = '[';
+                add_text('[');
                 prev_blank_ = false;
                 cstate_ = cstate::text;
                 continue;  // c read again as text
@@ -904,8 +941,8 @@ void program::comment_bytes(std::string_view text) {
                     ++i;
                     continue;
                 }
-                text_[text_size_++] = '[';
-                text_[text_size_++] = '#';
+                add_text('[');
+                add_text('#');
                 prev_blank_ = false;
                 continue;
             case cstate::hash:
@@ -914,7 +951,7 @@ void program::comment_bytes(std::string_view text) {
                     mark();
                     continue;
                 }
-                text_[text_size_++] = '#';
+                add_text('#');
                 prev_blank_ = false;
                 continue;
             case cstate::command: {
@@ -940,9 +977,21 @@ void program::comment_bytes(std::string_view text) {
     if (text_size_ >= text_room) comment_text_flush(false);
 }
 
+// A byte of a comment's text, after one space for the blanks before it
+// (none before the comment's first text).
+void score_writer::add_text(char c) {
+    assert(text_size_ + 2 <= sizeof text_);
+    if (blank_) {
+        if (comment_any_) text_[text_size_++] = ' ';
+        blank_ = false;
+    }
+    text_[text_size_++] = c;
+    comment_any_ = true;
+}
+
 // A [%...] command, its text in command_: the marks of [%csl] and [%cal]
 // kept for the diagram, [%clk] printed with --clocks, any other dropped.
-void program::command_done() {
+void score_writer::command_done() {
     std::string_view c(command_, command_size_);
     std::size_t name_end = 0;
     while (name_end < c.size() && !is_blank(static_cast<unsigned char>(c[name_end]))) ++name_end;
@@ -977,7 +1026,7 @@ void program::command_done() {
     }
 }
 
-int program::run() {
+int score_writer::run() {
     if (!options_.body) write(preamble);
     for (;;) {
         const event e = reader_.next();
@@ -1082,15 +1131,15 @@ bool read_diagrams(std::string_view list, diagram_choice& out) {
 }
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, const options& opts) {
-    // The program holds its buffers on the heap, not the stack.
-    void* memory = std::malloc(sizeof(program));
+    // The writer holds its buffers on the heap, not the stack.
+    void* memory = std::malloc(sizeof(score_writer));
     if (memory == nullptr) {
         io::tell_failure("pgn2tex", "memory", ENOMEM, diagnostics);
         return status_io_failure;
     }
-    auto* p = ::new (memory) program(input, output, diagnostics, opts);
+    auto* p = ::new (memory) score_writer(input, output, diagnostics, opts);
     const int status = p->run();
-    p->~program();
+    p->~score_writer();
     std::free(memory);
     return status;
 }

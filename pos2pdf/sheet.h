@@ -14,19 +14,32 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "io/byte_io.h"
 
 namespace sheet {
 
 enum class paper { a4, letter };
+// The side at the bottom of each board: White's, Black's, or the side to move's.
+enum class view { white, black, mover };
 
 struct options {
-    int columns = 2;  // 1 to 4
+    int columns = 2;         // 1 to 4, or 0: as many as boards of `board`'s width let the paper hold
+    std::string_view board;  // the board's width in centimetres ("4.5"; valid_board_width), or empty
+    std::string_view title;  // at the top of the first page and in the PDF's metadata, or empty
     paper size = paper::a4;
     bool coordinates = true;  // the files under each board and the ranks beside it
     bool puzzles = false;     // numbered boards with the side to move; the moves after the last
+    bool after = false;       // each board after its move, not before
+    bool letters = false;     // the pieces' letters in moves, not figurines
+    bool each = false;        // each board on a page of its own, cropped to it, without its caption
+    view bottom = view::white;
 };
+
+// Whether a board's width, as --board takes it, is one: 2 to 20 cm, in
+// digits with at most one decimal point and two decimals ("4", "4.5").
+bool valid_board_width(std::string_view cm);
 
 enum exit_status : int {
     status_done = 0,        // the input ended where a board field may end; the document is closed

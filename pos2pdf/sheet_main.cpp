@@ -1,6 +1,7 @@
 // pos2pdf-sheet: the document step of pos2pdf, run by it (see sheet.h).
 //
 //   pos2pdf-sheet [--columns=N] [--paper=a4|letter] [--no-coordinates]
+//                 [--board=CM] [--title=TEXT] [--after] [--flip[=mover]] [--letters] [--each]
 //                 [--puzzles --answers=FILE]
 //
 // Reads records on standard input, writes the document on standard output
@@ -35,16 +36,32 @@ int usage(std::string_view what, std::string_view argument) {
 int main(int argc, char** argv) {
     sheet::options opts;
     const char* answers_name = nullptr;
+    bool columns_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.size() == 11 && arg.starts_with("--columns=") && arg[10] >= '1' && arg[10] <= '4') {
             opts.columns = arg[10] - '0';
+            columns_given = true;
+        } else if (arg.starts_with("--board=") && sheet::valid_board_width(argv[i] + 8)) {
+            opts.board = argv[i] + 8;
+        } else if (arg.starts_with("--title=")) {
+            opts.title = argv[i] + 8;
         } else if (arg == "--paper=a4") {
             opts.size = sheet::paper::a4;
         } else if (arg == "--paper=letter") {
             opts.size = sheet::paper::letter;
         } else if (arg == "--no-coordinates") {
             opts.coordinates = false;
+        } else if (arg == "--after") {
+            opts.after = true;
+        } else if (arg == "--flip") {
+            opts.bottom = sheet::view::black;
+        } else if (arg == "--flip=mover") {
+            opts.bottom = sheet::view::mover;
+        } else if (arg == "--letters") {
+            opts.letters = true;
+        } else if (arg == "--each") {
+            opts.each = true;
         } else if (arg == "--puzzles") {
             opts.puzzles = true;
         } else if (arg.starts_with("--answers=") && arg.size() > 10) {
@@ -53,6 +70,8 @@ int main(int argc, char** argv) {
             return usage("unknown argument: ", arg);
         }
     }
+    // A board's width sets the columns, unless they are given.
+    if (!opts.board.empty() && !columns_given) opts.columns = 0;
     if (opts.puzzles && answers_name == nullptr) return usage("--puzzles needs --answers=FILE", "");
     int answers_fd = -1;
     if (answers_name != nullptr) {

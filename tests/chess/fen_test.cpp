@@ -1,6 +1,8 @@
 // FEN records: what is read from good ones (with the defaults and the
 // mended fields), what is wrong with bad ones, and placements written back.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,9 @@ const bad_case bad_cases[] = {
     {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", chess::fen_bad_rank_length},
     {"4k3/8/8/9/8/8/8/4K3 w - - 0 1", chess::fen_unknown_letter},
     {"4k3/8/8/44p/8/8/8/4K3 w - - 0 1", chess::fen_bad_rank_length},
+    // A long rank and a short one, of 64 squares in all.
+    {"4k3/8/8/44p/7/8/8/4K3 w - - 0 1", chess::fen_bad_rank_length},
+    {"4k3/8/8/7/44p/8/8/4K3 w - - 0 1", chess::fen_bad_rank_length},
     {"4k3/8/7/8/8/8/8/4K3 w - - 0 1", chess::fen_bad_rank_length},
     {"4k3/8/8/8/8/8//4K3 w - - 0 1", chess::fen_bad_rank_length},
     {"4k3/8/8/8/8/8/8/4K3p w - - 0 1", chess::fen_bad_rank_length},
@@ -149,6 +154,73 @@ TEST(Fen, BadRecordsGiveTheirResults) {
         EXPECT_EQ(chess::read_fen(c.fen, pos), c.result)
             << '"' << c.fen << "\" expected " << chess::fen_result_text(c.result) << ", got "
             << chess::fen_result_text(chess::read_fen(c.fen, pos));
+    }
+}
+
+// Whether a placement has eight ranks of eight squares each (a last '/'
+// allowed), told here apart from the reader.
+bool eight_ranks_of_eight(const std::string& placement) {
+    std::string field = placement;
+    if (!field.empty() && field.back() == '/') field.pop_back();
+    int ranks = 1, squares = 0;
+    for (char c : field) {
+        if (c == '/') {
+            if (squares != 8) return false;
+            ++ranks;
+            squares = 0;
+        } else if (c >= '1' && c <= '8') {
+            squares += c - '0';
+        } else if (std::string_view("pnbrqkPNBRQK").find(c) != std::string_view::npos) {
+            ++squares;
+        } else {
+            return false;
+        }
+        if (squares > 8) return false;
+    }
+    return ranks == 8 && squares == 8;
+}
+
+// Every placement one byte away from good ones (a byte changed, dropped or
+// put in, a '/' or digit among them) is read exactly when it has eight ranks
+// of eight squares, and then as its own squares.
+TEST(Fen, PlacementsOneByteAwayReadByTheirRanks) {
+    const std::string bytes = "/12345678pKkQ x";
+    for (const std::string good :
+         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", "4k3/8/8/8/8/8/8/4K3/", "k7/8/8/8/8/8/8/7K"}) {
+        std::vector<std::string> edits;
+        for (std::size_t i = 0; i <= good.size(); ++i) {
+            if (i < good.size()) edits.push_back(good.substr(0, i) + good.substr(i + 1));
+            for (char c : bytes) {
+                if (i < good.size()) edits.push_back(good.substr(0, i) + c + good.substr(i + 1));
+                edits.push_back(good.substr(0, i) + c + good.substr(i));
+            }
+        }
+        for (const std::string& placement : edits) {
+            if (placement.find(' ') != std::string::npos) continue;  // a field of its own
+            chess::position pos;
+            const chess::fen_result r = chess::read_fen(placement + " w - - 0 1", pos);
+            const bool placement_fault =
+                r == chess::fen_not_eight_ranks || r == chess::fen_bad_rank_length || r == chess::fen_unknown_letter;
+            EXPECT_EQ(!placement_fault, eight_ranks_of_eight(placement)) << placement;
+            if (placement_fault) continue;
+            // Written back in the canonical form: each run of empty squares
+            // as one digit, every rank closed by '/'.
+            std::string canonical;
+            int empty = 0;
+            for (char c : placement) {
+                if (c >= '1' && c <= '8') {
+                    empty += c - '0';
+                    continue;
+                }
+                if (empty > 0) canonical += static_cast<char>('0' + empty);
+                empty = 0;
+                canonical += c;
+            }
+            if (empty > 0) canonical += static_cast<char>('0' + empty);
+            if (canonical.back() != '/') canonical += '/';
+            char written[72];
+            EXPECT_EQ(std::string(written, chess::write_placement(pos, written)), canonical) << placement;
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 // legal, a promotion with its letter and only then.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "chess/chess.h"
 #include "chess/write_fen.h"
@@ -44,3 +46,56 @@ TEST(ReadUci, FormsAndLegality) {
 }
 
 }  // namespace
+
+// The moves of a list, in an order of their own.
+std::multiset<std::string> move_set(const chess::move_list& list) {
+    std::multiset<std::string> set;
+    for (int i = 0; i < list.count; ++i) set.insert(coordinates(list.moves[i]));
+    return set;
+}
+
+// Every text of the form, from each square of the side to move's pieces,
+// names what read_san names for it (a promotion without its letter, or a
+// letter after a move that promotes nothing, named by no move here), and
+// leaves the candidates that read_san leaves, which write_san writes the
+// move with, in the reference positions and every position a move after
+// them.
+TEST(ReadUci, DecidesAsReadSanDoes) {
+    std::vector<chess::position> positions;
+    for (const char* fen : chess_test::reference_positions) {
+        const chess::position pos = from_fen(fen);
+        positions.push_back(pos);
+        chess::move_list legal;
+        chess::legal_moves(pos, legal);
+        for (int i = 0; i < legal.count; ++i) {
+            chess::position after = pos;
+            chess::make_move(after, legal.moves[i]);
+            positions.push_back(after);
+        }
+    }
+    int legal_texts = 0;
+    for (const chess::position& pos : positions) {
+        for (int from = 0; from < 64; ++from) {
+            if (!(pos.by_color[pos.side] >> from & 1)) continue;
+            for (int to = 0; to < 64; ++to) {
+                for (const char* suffix : {"", "q", "r", "b", "n"}) {
+                    std::string text{char('a' + from % 8), char('1' + from / 8), char('a' + to % 8),
+                                     char('1' + to / 8)};
+                    text += suffix;
+                    chess::move by_san{}, by_uci{};
+                    chess::move_list san_candidates, candidates;
+                    chess::san_result expected = chess::read_san(pos, text, by_san, san_candidates);
+                    if (expected != chess::san_ok || (text.size() == 5) != (by_san.promotion != chess::no_kind)) {
+                        expected = chess::san_illegal;
+                    }
+                    ASSERT_EQ(chess::read_uci(pos, text, by_uci, candidates), expected) << text;
+                    if (expected != chess::san_ok) continue;
+                    ++legal_texts;
+                    ASSERT_EQ(by_uci, by_san) << text;
+                    EXPECT_EQ(move_set(candidates), move_set(san_candidates)) << text;
+                }
+            }
+        }
+    }
+    EXPECT_GT(legal_texts, 1000);
+}

@@ -107,9 +107,13 @@ TEST(Pgn2texScore, AsBooksSetIt) {
          "1. e4 {[%clk 0:03:00] fast} e5 {[%clk 0:02:59]} *",
          clocks,
          {0,
-          no_tags + "\\pgnmain{1.\\,e4} \\pgnclock{0:03:00}  fast \\pgnmain{1\\pgnblack{}e5} \\pgnclock{0:02:59}\n"
+          no_tags + "\\pgnmain{1.\\,e4} \\pgnclock{0:03:00} fast \\pgnmain{1\\pgnblack{}e5} \\pgnclock{0:02:59}\n"
                     "\\pgnendscore\n",
           ""}},
+        {"line ends, tabs and runs of blanks one space, none at a comment's ends",
+         "1. e4 {\t a\r\n\tb  c\n} (1. d4 { d\n}) 1... e5 {  } *",
+         none,
+         {0, no_tags + "\\pgnmain{1.\\,e4} a b c (1.\\,d4 d) \\pgnmain{1\\pgnblack{}e5}\n\\pgnendscore\n", ""}},
         {"a null move, a variation holding nothing",
          "1. e4 -- 2. d4 () e5 *",
          none,
@@ -121,13 +125,14 @@ TEST(Pgn2texScore, AsBooksSetIt) {
 }
 
 // The heading: what is given of the tags, "?" and missing ones left out;
-// every byte of a tag or a comment printed as itself, through the safe forms.
+// every byte of a tag or a comment printed as itself, through the safe forms
+// of prose; the result in the one form of the score's end.
 TEST(Pgn2texHeading, TagsAndTextAsThemselves) {
     const std::string white = "O'Neil & {Co}", black = "$x^2\\input", comment = "50% ~ #1 \\end";
     auto safe = [](std::string_view text) {
         testing_support::string_output out;
         io::output_buffer buffer({testing_support::write_string, &out});
-        tex::write_text(buffer, text);
+        tex::write_prose(buffer, text);
         buffer.flush();
         return out.bytes;
     };
@@ -141,15 +146,17 @@ TEST(Pgn2texHeading, TagsAndTextAsThemselves) {
          with_diagrams("none"),
          {0,
           "\\pgnplayers{GM " + safe(white) + " (2400)}{" + safe(black) +
-              "}\n\\pgninfo{Rated game, Paris, \\pgnround{}3, 1858, " + safe("1/2-1/2") +
-              "}\n\\pgnopening{B01, Scandinavian}\n\\pgnannotator{}\n\\pgnscore\n" + safe(comment) +
-              " \\pgnmain{1.\\,e4} \\pgnmain{d5} \\pgnresult{\\pgnhalf--\\pgnhalf}\n\\pgnendscore\n",
+              "}\n\\pgninfo{Rated game, Paris, \\pgnround{}3, 1858, \\pgnhalf--\\pgnhalf{}"
+              "}\n\\pgnopening{B01, Scandinavian}\n\\pgnannotator{}\n\\pgnscore\n" +
+              safe(comment) + " \\pgnmain{1.\\,e4} \\pgnmain{d5} \\pgnresult{\\pgnhalf--\\pgnhalf{}}\n\\pgnendscore\n",
           ""}},
     });
-    // A comment of any length, a character of two bytes across every piece.
+    // A comment of any length, a character of two bytes across every piece,
+    // and quotes across them too.
     std::string long_comment;
-    for (int i = 0; i < 6000; ++i) long_comment += "\xc3\xa9 ";
+    for (int i = 0; i < 6000; ++i) long_comment += i % 7 == 0 ? "'\xc3\xa9' " : "\xc3\xa9 ";
     const filter_result r = run("1. e4 {" + long_comment + "} *", with_diagrams("none"));
+    long_comment.pop_back();  // (the blank at its end)
     EXPECT_EQ(r.out, no_tags + "\\pgnmain{1.\\,e4} " + safe(long_comment) + "\n\\pgnendscore\n");
 }
 
@@ -163,7 +170,7 @@ TEST(Pgn2texDiagrams, MarkedAndChosen) {
          "1. Nf3 {[#] [%csl Ra3,Gb4,Xc5,Yh8] [%cal Bg1f3,Rd2d4] a#b [# x}\n1... Nc6 { # } 2. e4 e5 *",
          body(),
          {0,
-          no_tags + "\\pgnmain{1.\\,Nf3}  a\\char35{}b [\\char35{} x\n\\pgndiagram{b}{" + after_nf3 +
+          no_tags + "\\pgnmain{1.\\,Nf3} a\\char35{}b [\\char35{} x\n\\pgndiagram{b}{" + after_nf3 +
               "}{\\pgnsquareR{0}{2}\\pgnsquareG{1}{3}\\pgnsquareY{7}{7}\\pgnarrowB{6.5}{0.5}{6.0}{1.5}{5.5}{2.5}"
               "{5.49,2.14}{5.79,2.28}\\pgnarrowR{3.5}{1.5}{3.5}{2.5}{3.5}{3.5}{3.33,3.17}{3.67,3.17}}"
               "{\\pgnafter{}1.\\,Nf3}\n\\pgnmain{1\\pgnblack{}Nc6}\n\\pgndiagram{w}{" +

@@ -14,11 +14,15 @@ namespace {
 using testing_support::string_output;
 using testing_support::write_string;
 
-std::string text_of(std::string_view text) {
+std::string text_of(std::string_view text, bool prose = false, unsigned char before = ' ') {
     string_output out;
     {
         io::output_buffer buffer({write_string, &out});
-        tex::write_text(buffer, text);
+        if (prose) {
+            tex::write_prose(buffer, text, before);
+        } else {
+            tex::write_text(buffer, text);
+        }
         buffer.flush();
     }
     return out.bytes;
@@ -44,7 +48,12 @@ TEST(SafeText, EveryByteAsItself) {
          "d\xc5\xba",
          "caf\\'e \\L{}\\'od\\'z"},
         {"\xe2\x80\x93\xe2\x80\x9c\xe2\x80\x9d\xe2\x99\x94", "--{}``{}''{}\\sheetfig{K}"},
-        {"\xe2\x82\xac", "\\sheetbad{}"},
+        {"\xc4\xa7", "\\sheetbad{}"},
+        // The other fonts' characters: TS1, T1, LGR, OT2, AMS, and a form
+        // read as its own character.
+        {"\xe2\x82\xac\xc2\xbd\xc4\x85\xcf\x83\xd0\x96\xe2\x96\xa1\xc4\x90",
+         "\\sheettc{191}\\sheettc{189}\\sheetec{161}\\sheetgreek{115}\\sheetcyr{118}\\sheetams{3}"
+         "\\sheetas{0110}{\\sheetec{208}}"},
         {"\xe9t\xe9", "\\sheetbad{}t\\sheetbad{}"},
         {"\xe2\x82x", "\\sheetbad{}x"},
         {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80",
@@ -55,6 +64,24 @@ TEST(SafeText, EveryByteAsItself) {
         {"abcdefghijklmnopqrstuvw x", "abcdefghijklmnopqrst\\sheetbreak{}u\\sheetbreak{}v\\sheetbreak{}w x"},
     };
     for (const auto& c : cases) EXPECT_EQ(text_of(c.text), c.tex) << c.text;
+}
+
+// Prose: ASCII quotes as typographic ones, opening or closing by the byte
+// before them (that of an earlier piece too); every other byte as in
+// write_text.
+TEST(SafeText, ProseQuotes) {
+    const struct {
+        std::string_view text;
+        unsigned char before;
+        std::string_view tex;
+    } cases[] = {
+        {"The \"Immortal Game\", Bishop's", ' ', "The ``{}Immortal Game''{}, Bishop'{}s"},
+        {"'a' (\"b\") [\"'c'\"] -'d'", ' ', "`{}a'{} (``{}b''{}) [``{}`{}c'{}''{}] -{}`{}d'{}"},
+        {"\"x\"", 'a', "''{}x''{}"},
+        {"\"x\"", '(', "``{}x''{}"},
+        {"caf\xc3\xa9's \\{$}", ' ', "caf\\'e'{}s \\sheetascii{92}\\sheetascii{123}\\char36{}\\sheetascii{125}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_of(c.text, true, c.before), c.tex) << c.text;
 }
 
 }  // namespace
