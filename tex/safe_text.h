@@ -2,9 +2,9 @@
 // TeX that prints it and nothing else: the one table of safe forms that
 // every program writing LaTeX puts such text through.
 //
-// The forms use these macros, which the document must define; pos2pdf's
-// sheet.sty is where they are defined today, and a program whose document
-// does not load it defines them itself, as sheet.sty does:
+// The forms use these macros, which tex/chess-safetext.sty defines (loaded
+// by pos2pdf's sheet.sty and by pgn2tex.sty) but for \sheetfig, which each
+// document defines in its own figurine font:
 //   \sheetbad          the replacement mark (a boxed question mark)
 //   \sheetascii{CODE}  the typewriter font's character CODE, for the ASCII
 //                      characters the roman font lacks or draws otherwise
