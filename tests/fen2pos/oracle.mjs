@@ -98,7 +98,10 @@ for (let i = 0; i < count; ++i) {
   if (moves.length > 0) {
     const m = pick(pos, moves);
     epds.push(`${fen.split(' ').slice(0, 4).join(' ')} bm ${makeSan(pos, m)}; id "e${i}";`);
-    epdRecords.push(`${placement(pos)} ${side(pos)} ${token(pos, m)} e${i}`);
+    // The best move ends the comment, numbered as the line's first move (a
+    // four-field EPD line's position is at move 1).
+    const number = pos.turn === 'white' ? '1. ' : '1... ';
+    epdRecords.push(`${placement(pos)} ${side(pos)} ${token(pos, m)} e${i}: ${number}${makeSan(pos, m)}`);
   }
   // A puzzle: the position before the game's last move, which is the
   // opponent's; a solution of up to four random moves after it.
