@@ -484,14 +484,7 @@ int settle(conversion_end end, io::byte_sink diagnostics) {
         io::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
         return status_io_failure;
     }
-    if (end.write_error != 0) {
-        io::tell_failure("pgn2pos", "write", end.write_error, diagnostics);
-        return status_io_failure;
-    }
-    if (end.read_error != 0) {
-        io::tell_failure("pgn2pos", "read", end.read_error, diagnostics);
-        return status_io_failure;
-    }
+    if (io::tell_end_failure("pgn2pos", end.write_error, end.read_error, diagnostics)) return status_io_failure;
     return end.any_cut ? status_game_cut : status_done;
 }
 

@@ -1063,13 +1063,7 @@ int score_writer::run() {
             case event_kind::end_of_input: {
                 if (in_game_) end_game();
                 if (!options_.body) write(postamble);
-                const int write_error = out_.flush();
-                if (write_error != 0) {
-                    io::tell_failure("pgn2tex", "write", write_error, diagnostics_);
-                    return status_io_failure;
-                }
-                if (reader_.read_error() != 0) {
-                    io::tell_failure("pgn2tex", "read", reader_.read_error(), diagnostics_);
+                if (io::tell_end_failure("pgn2tex", out_.flush(), reader_.read_error(), diagnostics_)) {
                     return status_io_failure;
                 }
                 return any_cut_ ? status_game_cut : status_done;
