@@ -626,31 +626,13 @@ void score_writer::move(const event& e) {
     level& l = levels_[depth_];
     chess::move m;
     chess::move_list candidates;
-    const char* wrong = nullptr;
-    bool pass = false;
-    if (e.truncated) {
-        wrong = "unreadable move ";
-    } else {
-        switch (chess::read_san(l.current, e.text, m, candidates)) {
-            case chess::san_ok: break;
-            case chess::san_unreadable:
-                if (e.text == "--" || e.text == "Z0") {
-                    if (chess::may_pass(l.current)) {
-                        pass = true;
-                    } else {
-                        wrong = "null move ";
-                    }
-                } else {
-                    wrong = "unreadable move ";
-                }
-                break;
-            case chess::san_illegal: wrong = "illegal move "; break;
-            case chess::san_ambiguous: wrong = "ambiguous move "; break;
-        }
-    }
-    if (wrong != nullptr) {
+    const chess::score_move read =
+        e.truncated ? chess::score_move::unreadable : chess::read_score_move(l.current, e.text, m, candidates);
+    const bool pass = read == chess::score_move::pass;
+    if (read != chess::score_move::move && !pass) {
         message_.begin("pgn2tex", number_, e.line);
-        message_.add(wrong);
+        message_.add(chess::score_move_fault(read));
+        message_.add_byte(' ');
         message_.add_quoted(e.text, e.truncated);
         message_.add(" at ");
         message_.add_decimal(l.current.move_number);
