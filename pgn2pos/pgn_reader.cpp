@@ -3,6 +3,7 @@
 #include "pgn2pos/pgn_bytes.h"
 
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -163,30 +164,39 @@ bool pgn_reader::skip_comment() {
         if (pos_ == end_ && !refill()) return false;
 #ifdef __SSE2__
         // Most comments are short ([%clk 0:02:57]): looked at 16 bytes at a
-        // time, for the first '}' and the line ends before it (an LF after a
-        // CR is not one, as ends_line says), in one pass. The rest of the
-        // buffer is left to the plain loop below, which finds the same.
+        // time for the first '}', and for the line ends before it, which
+        // mostly there are none of. Those there are counted by ends_line's
+        // rule: every CR, and every LF but one just after a CR. The rest of
+        // the buffer is left to the plain loop below, which finds the same.
         {
             const __m128i close_byte = _mm_set1_epi8('}');
             const __m128i feed_byte = _mm_set1_epi8('\n');
             const __m128i return_byte = _mm_set1_epi8('\r');
-            while (end_ - pos_ >= 16) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
+            std::size_t at = pos_;
+            std::uint64_t lines = 0;
+            while (end_ - at >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + at));
+                const __m128i feeds = _mm_cmpeq_epi8(block, feed_byte);
+                const __m128i returns = _mm_cmpeq_epi8(block, return_byte);
                 const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, close_byte)));
-                auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed_byte)));
-                const auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, return_byte)));
-                if (feeds & 1u) feeds &= ends_line(pos_) ? ~0u : ~1u;
-                feeds &= ~(returns << 1);  // a CR LF pair is one line end, its CR's
+                const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(feeds, returns)));
+                // The bytes before the '}', or all sixteen.
+                const unsigned before = closes != 0 ? (closes & (0u - closes)) - 1 : 0xFFFFu;
+                if ((ends & before) != 0) [[unlikely]] {
+                    const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(returns)) & before;
+                    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(feeds)) & before &
+                                        ~((cr << 1) | (follows_cr(at) ? 1u : 0u));
+                    lines += bits_in(cr) + bits_in(lf);
+                }
                 if (closes != 0) {
-                    const int at = std::countr_zero(closes);
-                    const unsigned before = (1u << at) - 1;
-                    line_ += bits_in((feeds | returns) & before);
-                    pos_ += static_cast<std::size_t>(at) + 1;
+                    pos_ = at + static_cast<std::size_t>(std::countr_zero(closes)) + 1;
+                    line_ += lines;
                     return true;
                 }
-                line_ += bits_in(feeds | returns);
-                pos_ += 16;
+                at += 16;
             }
+            pos_ = at;
+            line_ += lines;
         }
 #endif
         while (pos_ < end_) {
@@ -342,6 +352,24 @@ event pgn_reader::read_tag(std::uint64_t line) {
     }
 }
 
+// Says what `move`, a token's text after its move number (empty: the token
+// was a move number only), is.
+[[gnu::always_inline]] inline pgn_reader::found pgn_reader::classify_move(std::string_view move, std::uint64_t line,
+                                                                          bool truncated, event& out) {
+    if (truncated) {
+        out = make(event_kind::move, line, {}, move, true);
+        return found::event;
+    }
+    if (move.empty()) return found::number;
+    if (is_annotation(move)) {
+        if (!annotations_) return found::nothing;
+        out = make(event_kind::nag, line, {}, move);
+        return found::event;
+    }
+    out = make(event_kind::move, line, {}, move);
+    return found::event;
+}
+
 // Reads a token of movetext and says what it is.
 pgn_reader::found pgn_reader::token(event& out) {
     const std::uint64_t line = line_;
@@ -370,9 +398,14 @@ pgn_reader::found pgn_reader::token(event& out) {
             return classify_token(t, line, false, out);
         }
     }
-    // A long token, or one that the buffer's end cuts: taken byte by byte,
-    // its move number (as after_move_number finds it) not kept, so that
-    // the max_move bytes kept are the move's own.
+    return long_token(line, out);
+}
+
+// A long token, or one that the buffer's end cuts: taken byte by byte, its
+// move number (as after_move_number finds it) not kept, so that the
+// max_move bytes kept are the move's own. (Out of token's line, whose
+// registers it would otherwise cost on every token.)
+[[gnu::noinline]] pgn_reader::found pgn_reader::long_token(std::uint64_t line, event& out) {
     enum class part : std::uint8_t { digits, dots, rest };
     part in = part::digits;
     bool numbered = false;
@@ -430,29 +463,13 @@ pgn_reader::found pgn_reader::classify_token(std::string_view t, std::uint64_t l
     return classify_move(move, line, false, out);
 }
 
-// Says what `move`, a token's text after its move number (empty: the token
-// was a move number only), is.
-pgn_reader::found pgn_reader::classify_move(std::string_view move, std::uint64_t line, bool truncated, event& out) {
-    if (truncated) {
-        out = make(event_kind::move, line, {}, move, true);
-        return found::event;
-    }
-    if (move.empty()) return found::number;
-    if (is_annotation(move)) {
-        if (!annotations_) return found::nothing;
-        out = make(event_kind::nag, line, {}, move);
-        return found::event;
-    }
-    out = make(event_kind::move, line, {}, move);
-    return found::event;
-}
-
 // A delimiter `c`, at pos_, and what it opens: a comment, a variation, a
 // NAG, a tag; a closing bracket with nothing open is a token of its own,
 // that no one can read as a move.
+template <bool Annotated>
 pgn_reader::found pgn_reader::delimiter(unsigned char c, event& out) {
     const std::uint64_t line = line_;
-    if (annotations_) [[unlikely]] {
+    if constexpr (Annotated) {
         if (c == '{' || c == '$' || (state_ == state::movetext && (c == '(' || (c == ')' && depth_ > 0))) ||
             (c == '[' && depth_ > 0)) {
             return annotation(c, line, out);
@@ -648,9 +665,12 @@ bool is_annotation_event(event_kind kind) {
 
 }  // namespace
 
+template <bool Annotated>
 void pgn_reader::next_event(event& e) {
+    // Only annotations open a comment's pieces or a variation's events.
+    assert(Annotated || (!in_comment_ && depth_ == 0));
     for (;;) {
-        if (in_comment_) [[unlikely]] {
+        if (Annotated && in_comment_) {
             const place at{offset(), comment_line_, false};
             comment_piece(e);
             if (e.kind == event_kind::comment) return;
@@ -664,7 +684,7 @@ void pgn_reader::next_event(event& e) {
         }
         skip_blanks();
         if (pos_ == end_) {
-            if (depth_ > 0) [[unlikely]] {
+            if (Annotated && depth_ > 0) {
                 depth_ = 0;
                 e = make(event_kind::variation_left_open, variation_line_);
                 return;
@@ -680,7 +700,7 @@ void pgn_reader::next_event(event& e) {
         at_line_start_ = false;
         found what;
         if (byte_classes.of[c] == delimiter_byte) {
-            what = delimiter(c, e);
+            what = delimiter<Annotated>(c, e);
         } else if (c == '%' && at.line_start) {
             skip_line();
             continue;
@@ -688,7 +708,7 @@ void pgn_reader::next_event(event& e) {
             what = token(e);
         }
         if (what == found::nothing) continue;
-        if (annotations_ && what == found::event) [[unlikely]] {
+        if (Annotated && what == found::event) {
             // (A variation left open in the movetext changes no game's
             // state either; its '[', if it met one, is yet to be read.)
             if (is_annotation_event(e.kind) ||
@@ -706,5 +726,8 @@ void pgn_reader::next_event(event& e) {
         if (what == found::event) return;
     }
 }
+
+template void pgn_reader::next_event<false>(event& e);
+template void pgn_reader::next_event<true>(event& e);
 
 }  // namespace pgn2pos

@@ -119,7 +119,13 @@ public:
             held_ready_ = false;
             e = held_;
         } else {
-            next_event(e);
+            // (Chosen once here, so that the plain reader's steps hold no
+            // test of annotations at all.)
+            if (annotations_) {
+                next_event<true>(e);
+            } else {
+                next_event<false>(e);
+            }
             if (read_error_ != 0) [[unlikely]]
                 e = after_read_failure();
         }
@@ -142,6 +148,8 @@ private:
         return event{kind, line, name, text, truncated};
     }
 
+    // The step of next(), `annotations_` as `Annotated`.
+    template <bool Annotated>
     void next_event(event& out);
     // Whatever a failed read broke off is not given out as if it were whole:
     // read_failed once, then end_of_input.
@@ -162,9 +170,9 @@ private:
     // two as a CR LF pair, which is one line end, told at its CR (also when
     // the pair falls across two blocks). Whether buffer_[at], a CR or an
     // LF, ends a line: every CR does, an LF unless a CR comes just before.
-    bool ends_line(std::size_t at) const {
-        return buffer_[at] == '\r' || (at > 0 ? buffer_[at - 1] : before_block_) != '\r';
-    }
+    bool ends_line(std::size_t at) const { return buffer_[at] == '\r' || !follows_cr(at); }
+    // Whether the byte before buffer_[at] in the input is a CR.
+    bool follows_cr(std::size_t at) const { return (at > 0 ? buffer_[at - 1] : before_block_) == '\r'; }
 
     // The steps of next_event: blanks and line ends; a delimiter and what
     // it opens; a token.
@@ -175,8 +183,10 @@ private:
     std::size_t pass_over(Skip skip);
     void skip_blanks();
     void skip_line_ends();
+    template <bool Annotated>
     found delimiter(unsigned char c, event& out);
     found token(event& out);
+    found long_token(std::uint64_t line, event& out);
 
     bool skip_comment();
     // With annotations: the next piece of the comment being read, into

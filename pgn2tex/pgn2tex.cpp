@@ -29,9 +29,9 @@ constexpr std::string_view preamble =
 constexpr std::string_view postamble = "\\end{document}\n";
 
 // The symbols of the NAGs that books print: glyphs, or the informator
-// symbols of TeX Live's skak font (\pgnsym{CODE}, its character CODE), or
-// letters; any other NAG is left out ($42, $43, $141 and $143 too, which
-// the font has no symbol for).
+// symbols keyed by their character CODE in skak's font (\pgnsym{CODE},
+// which pgn2tex.sty draws from outline fonts), or letters; any other NAG is
+// left out ($42, $43, $141 and $143 too, which have no symbol there).
 struct nag_form {
     std::uint16_t number;
     std::string_view form;

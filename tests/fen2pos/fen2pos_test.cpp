@@ -110,8 +110,8 @@ TEST(Fen2posFen, FaultsSkipTheLine) {
 
 TEST(Fen2posEpd, OperationsGiveTheMoveAndTheComment) {
     check_cases({
-        {"bm: the first best move, id the comment, the move in SAN as its answer", start + " w KQkq - bm e4 d4; id \"start 1\";\n",
-         ok(start + "/ w Pe2e4 start 1: 1. e4\n")},
+        {"bm: the first best move, id the comment, the move in SAN as its answer",
+         start + " w KQkq - bm e4 d4; id \"start 1\";\n", ok(start + "/ w Pe2e4 start 1: 1. e4\n")},
         {"castling, a capture that promotes, en passant, in SAN of any form",
          "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm O-O;\n"
          "1r2k3/P7/8/8/8/8/8/4K3 w - - bm axb8=Q+;\n"
@@ -123,7 +123,8 @@ TEST(Fen2posEpd, OperationsGiveTheMoveAndTheComment) {
          back_rank + " w - - dm 1; c9 first; am Ra1a7 Kg1f1; c0 \"back rank\" again; id mate.1\n",
          ok(back_rank + "/ w -0000 mate.1, first, back rank again, mate in 1, avoid Ra7 or Kf1\n")},
         {"other operations ignored, the counters before them",
-         back_rank + " w - - 0 30 hmvc 0; fmvn 30; ce +M1; pv Ra8#; bm Ra8#;\n", ok(back_rank + "/ w Ra1a8 30. Ra8#\n")},
+         back_rank + " w - - 0 30 hmvc 0; fmvn 30; ce +M1; pv Ra8#; bm Ra8#;\n",
+         ok(back_rank + "/ w Ra1a8 30. Ra8#\n")},
         {"no final semicolon, a semicolon inside a string", back_rank + " w - - id \"a; b\"; bm Ra8\n",
          ok(back_rank + "/ w Ra1a8 a; b: 1. Ra8#\n")},
     });

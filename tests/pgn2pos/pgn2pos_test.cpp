@@ -367,6 +367,27 @@ TEST(Pgn2posLineEnds, EveryLineEndGivesTheSameGames) {
     }
 }
 
+// A comment's line ends, which the reader counts sixteen bytes at a time
+// where the buffer holds them: a CR LF pair, a lone CR or an LF at every
+// place in the sixteen and across two of them, in reads whose ends fall
+// inside the comment (a pair split between two reads among them).
+TEST(Pgn2posLineEnds, LineEndsInsideLongComments) {
+    const filter_result expected = {1, e4_e5(1), "pgn2pos: game 1, line 4: illegal move \"Ke3\" at 2.\n"};
+    for (std::string_view end : {"\r\n", "\r", "\n"}) {
+        for (std::size_t before = 0; before < 20; ++before) {
+            const std::string input = "1. e4 {" + std::string(before, 'x') + std::string(end) + std::string(17, 'y') +
+                                      std::string(end) + "}" + std::string(end) + "e5 2. Ke3\n";
+            SCOPED_TRACE(testing::Message() << (end == "\n"   ? "LF"
+                                                : end == "\r" ? "CR"
+                                                              : "CR LF")
+                                            << " after " << before << " bytes");
+            for (std::size_t piece : {std::string_view::npos, std::size_t{16}, std::size_t{17}, std::size_t{23}}) {
+                EXPECT_EQ(run_filter(run_all_moves, chunked_input{input, piece}), expected) << "in pieces of " << piece;
+            }
+        }
+    }
+}
+
 // A move's text in its message is cut at max_move bytes of the move itself,
 // a move number glued to it not counted.
 TEST(Pgn2posErrors, LongMoveCutAtItsOwnBytes) {
