@@ -654,15 +654,7 @@ int line_converter::run() {
         }
         if (out_.error() != 0) break;
     }
-    const int write_error = out_.flush();
-    if (write_error != 0) {
-        io::tell_failure("fen2pos", "write", write_error, diagnostics_);
-        return status_io_failure;
-    }
-    if (lines_.error() != 0) {
-        io::tell_failure("fen2pos", "read", lines_.error(), diagnostics_);
-        return status_io_failure;
-    }
+    if (io::tell_end_failure("fen2pos", out_.flush(), lines_.error(), diagnostics_)) return status_io_failure;
     return any_bad_ ? status_bad_line : status_done;
 }
 

@@ -1,14 +1,10 @@
 // fen2pos [--normalize] [FILE]: the options, the file, and the run over it
 // with standard output and standard error.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "fen2pos/fen2pos.h"
 #include "io/byte_io.h"
+#include "io/program.h"
 
 namespace {
 
@@ -32,57 +28,39 @@ constexpr std::string_view help =
 
 constexpr std::string_view version = "fen2pos 1.0\n";
 
-void say(int fd, std::string_view text) {
-    io::byte_sink sink = io::fd_sink(&fd);
-    sink.write(sink.context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
+constexpr io::program program{"fen2pos", usage};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     fen2pos::options opts;
-    const char* name = nullptr;
+    char** names = argv + 1;
+    std::size_t name_count = 0;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (options_ended || arg == "-" || !arg.starts_with("-")) {
-            if (name != nullptr) {
-                say(2, "fen2pos: more than one FILE\n");
-                say(2, usage);
-                return 2;
-            }
-            name = argv[i];
-        } else if (arg == "--") {
+        const io::argument kind = io::kind_of(arg, options_ended);
+        if (kind == io::argument::operand) {
+            if (name_count == 1) return io::usage_error(program, {"more than one FILE"});
+            names[name_count++] = argv[i];  // never past argv[i] itself
+        } else if (kind == io::argument::end_of_options) {
             options_ended = true;
         } else if (arg == "--normalize") {
             opts.normalize = true;
         } else if (arg == "--help") {
-            say(1, help);
+            io::say(1, help);
             return 0;
         } else if (arg == "--version") {
-            say(1, version);
+            io::say(1, version);
             return 0;
         } else {
-            say(2, "fen2pos: unknown option '");
-            say(2, arg);
-            say(2, "'\n");
-            say(2, usage);
-            return 2;
-        }
-    }
-    int in = 0;
-    if (name != nullptr && std::string_view(name) != "-") {
-        in = ::open(name, O_RDONLY | O_CLOEXEC);
-        if (in < 0) {
-            const int error = errno;
-            say(2, "fen2pos: ");
-            say(2, name);
-            say(2, ": ");
-            say(2, std::strerror(error));
-            say(2, "\n");
-            return 2;
+            return io::unknown_option(program, arg);
         }
     }
     int out = 1, err = 2;
-    return fen2pos::run(io::fd_source(&in), io::fd_sink(&out), io::fd_sink(&err), opts);
+    io::input_files file;
+    if (!io::open_files(program, names, name_count, io::fd_sink(&err), file)) return 2;
+    const int status = fen2pos::run(io::files_source(&file), io::fd_sink(&out), io::fd_sink(&err), opts);
+    io::close_files(file);
+    return status;
 }

@@ -18,4 +18,11 @@ void tell_failure(const char* program, const char* what, int error, byte_sink di
     diagnostics.write(diagnostics.context, reinterpret_cast<const unsigned char*>(line), n);
 }
 
+bool tell_end_failure(const char* program, int write_error, int read_error, byte_sink diagnostics) {
+    if (write_error == 0 && read_error == 0) return false;
+    tell_failure(program, write_error != 0 ? "write" : "read", write_error != 0 ? write_error : read_error,
+                 diagnostics);
+    return true;
+}
+
 }  // namespace io

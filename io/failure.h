@@ -12,4 +12,9 @@ namespace io {
 // line feed; a failure to write it is not reported.
 void tell_failure(const char* program, const char* what, int error, byte_sink diagnostics);
 
+// The end of a run: a failed write (`write_error`, an errno, 0 for none) is
+// told, and else a failed read (`read_error`); true when one was told, the
+// run then having failed.
+bool tell_end_failure(const char* program, int write_error, int read_error, byte_sink diagnostics);
+
 }  // namespace io

@@ -247,37 +247,21 @@ void game_converter::tag(const event& e) {
 }
 
 void game_converter::play(const event& e) {
-    const char* wrong = nullptr;
     chess::move m;
     chess::move_list candidates;
-    if (e.truncated) {
-        wrong = "unreadable move ";
-    } else {
-        // Only the moves the text can concern are generated, and those of
-        // the same kind to the same square are kept for writing the SAN.
-        // A null move is no SAN: it is told apart only once reading fails,
-        // so that a move costs no test for it.
-        switch (chess::read_san(game_.position, e.text, m, candidates)) {
-            case chess::san_ok: break;
-            case chess::san_unreadable:
-                if (e.text == "--" || e.text == "Z0") {
-                    // A pass: no record, the other side to move.
-                    if (chess::may_pass(game_.position)) {
-                        chess::make_null_move(game_.position);
-                        return;
-                    }
-                    wrong = "null move ";
-                } else {
-                    wrong = "unreadable move ";
-                }
-                break;
-            case chess::san_illegal: wrong = "illegal move "; break;
-            case chess::san_ambiguous: wrong = "ambiguous move "; break;
-        }
+    // Only the moves the text can concern are generated, and those of the
+    // same kind to the same square are kept for writing the SAN.
+    const chess::score_move read =
+        e.truncated ? chess::score_move::unreadable : chess::read_score_move(game_.position, e.text, m, candidates);
+    if (read == chess::score_move::pass) {
+        // No record, the other side to move.
+        chess::make_null_move(game_.position);
+        return;
     }
-    if (wrong != nullptr) {
+    if (read != chess::score_move::move) {
         message& msg = fault(e.line);
-        msg.add(wrong);
+        msg.add(chess::score_move_fault(read));
+        msg.add_byte(' ');
         msg.add_quoted(e.text, e.truncated);
         add_move_place(msg);
         finish(msg);
@@ -484,14 +468,7 @@ int settle(conversion_end end, io::byte_sink diagnostics) {
         io::tell_failure("pgn2pos", "memory", ENOMEM, diagnostics);
         return status_io_failure;
     }
-    if (end.write_error != 0) {
-        io::tell_failure("pgn2pos", "write", end.write_error, diagnostics);
-        return status_io_failure;
-    }
-    if (end.read_error != 0) {
-        io::tell_failure("pgn2pos", "read", end.read_error, diagnostics);
-        return status_io_failure;
-    }
+    if (io::tell_end_failure("pgn2pos", end.write_error, end.read_error, diagnostics)) return status_io_failure;
     return end.any_cut ? status_game_cut : status_done;
 }
 

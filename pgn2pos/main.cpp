@@ -8,12 +8,12 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "io/byte_io.h"
 #include "io/failure.h"
+#include "io/program.h"
 #include "pgn2pos/pgn2pos.h"
 #include "pgn2pos/split.h"
 
@@ -100,27 +100,7 @@ struct part_options {
     std::uint64_t value[4] = {};  // from, to, first game, first line
 };
 
-void say(int fd, std::string_view text) {
-    io::byte_sink sink = io::fd_sink(&fd);
-    sink.write(sink.context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
-// The files read one after another, as one input.
-struct file_list {
-    int* fds = nullptr;
-    std::size_t count = 0;
-    std::size_t current = 0;
-};
-
-std::ptrdiff_t read_files(void* context, unsigned char* buffer, std::size_t capacity) {
-    auto* files = static_cast<file_list*>(context);
-    for (;;) {
-        int fd = files->fds[files->current];
-        const std::ptrdiff_t n = io::fd_source(&fd).read(&fd, buffer, capacity);
-        if (n != 0 || files->current + 1 == files->count) return n;
-        ++files->current;
-    }
-}
+constexpr io::program program{"pgn2pos", usage};
 
 // With several jobs, output comes faster than a pipe of 64 KiB, the usual
 // size, passes it on to a reader that takes a block at a time: the pipe on
@@ -149,31 +129,27 @@ std::ptrdiff_t read_file_part(void* context, unsigned char* buffer, std::size_t 
     return n;
 }
 
-void say_number(int fd, std::uint64_t value) {
-    unsigned char digits[20];
+// `value` in decimal, written in `digits`.
+std::string_view decimal(unsigned char (&digits)[20], std::uint64_t value) {
     const unsigned char* end = io::put_decimal(digits, value);
-    say(fd, std::string_view(reinterpret_cast<const char*>(digits), static_cast<std::size_t>(end - digits)));
+    return {reinterpret_cast<const char*>(digits), static_cast<std::size_t>(end - digits)};
 }
 
 // One FILE, as --split and the part's options take it: opened, a regular
 // file, and its size; -1 after saying what is wrong.
 int open_one_file(char** names, std::size_t count, const char* what, std::uint64_t& size) {
     if (count != 1 || std::string_view(names[0]) == "-") {
-        say(2, "pgn2pos: ");
-        say(2, what);
-        say(2, " takes one FILE, not standard input\n");
-        say(2, usage);
+        io::usage_error(program, {what, " takes one FILE, not standard input"});
         return -1;
     }
     const int fd = ::open(names[0], O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = fd < 0 ? errno : EINVAL;
-        say(2, "pgn2pos: ");
-        say(2, names[0]);
-        say(2, ": ");
-        say(2, fd >= 0 && error == EINVAL ? "not a regular file" : std::strerror(error));
-        say(2, "\n");
+        int err = 2;
+        io::tell_file_failure(program, names[0],
+                              fd >= 0 && error == EINVAL ? "not a regular file" : std::strerror(error),
+                              io::fd_sink(&err));
         if (fd >= 0) ::close(fd);
         return -1;
     }
@@ -221,19 +197,19 @@ int convert_part(char** names, std::size_t count, const part_options& part, cons
                                            io::fd_sink(&err), opts);
             }
             break;
-        case pgn2pos::part_check::from_not_a_start:
-            say(2, "pgn2pos: no game that --split gives begins at --from=");
-            say_number(2, from);
-            if (part.value[2] != 0 || part.value[3] != 0) say(2, " (or not that game at that line)");
-            say(2, "\n");
-            say(2, usage);
+        case pgn2pos::part_check::from_not_a_start: {
+            unsigned char digits[20];
+            io::usage_error(program,
+                            {"no game that --split gives begins at --from=", decimal(digits, from),
+                             part.value[2] != 0 || part.value[3] != 0 ? " (or not that game at that line)" : ""});
             break;
-        case pgn2pos::part_check::to_not_a_start:
-            say(2, "pgn2pos: --to=");
-            say_number(2, to);
-            say(2, " is neither where a game after --from begins nor the end of the file\n");
-            say(2, usage);
+        }
+        case pgn2pos::part_check::to_not_a_start: {
+            unsigned char digits[20];
+            io::usage_error(program, {"--to=", decimal(digits, to),
+                                      " is neither where a game after --from begins nor the end of the file"});
             break;
+        }
         case pgn2pos::part_check::read_failed:
             io::tell_failure("pgn2pos", read_error == ENOMEM ? "memory" : "read", read_error, io::fd_sink(&err));
             break;
@@ -255,9 +231,10 @@ int main(int argc, char** argv) {
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (options_ended || arg == "-" || !arg.starts_with("-")) {
+        const io::argument kind = io::kind_of(arg, options_ended);
+        if (kind == io::argument::operand) {
             names[name_count++] = argv[i];  // never past argv[i] itself
-        } else if (arg == "--") {
+        } else if (kind == io::argument::end_of_options) {
             options_ended = true;
         } else if (arg == "--first") {
             opts.first_only = true;
@@ -269,11 +246,8 @@ int main(int argc, char** argv) {
             std::string_view list = arg;
             list.remove_prefix(7);
             if (!pgn2pos::tag_list_ok(list)) {
-                say(2, "pgn2pos: bad list of tags '");
-                say(2, list);
-                say(2, "' (1 to 64 names of letters, digits and _, between commas)\n");
-                say(2, usage);
-                return 2;
+                return io::usage_error(program, {"bad list of tags '", list,
+                                                 "' (1 to 64 names of letters, digits and _, between commas)"});
             }
             opts.tags = list;
         } else if (arg.starts_with("--jobs=") || arg == "-j" || (arg.starts_with("-j") && arg.size() > 2)) {
@@ -283,87 +257,43 @@ int main(int argc, char** argv) {
             number.remove_prefix(arg.starts_with("--jobs=") ? 7 : 2);
             if (arg == "-j" && i + 1 < argc) number = argv[++i];
             if (!read_jobs(number, opts.jobs)) {
-                say(2, "pgn2pos: bad number of jobs '");
-                say(2, number);
-                say(2, "' (0 to 1024)\n");
-                say(2, usage);
-                return 2;
+                return io::usage_error(program, {"bad number of jobs '", number, "' (0 to 1024)"});
             }
         } else if (const int k = number_option(arg); k >= 0) {
             std::string_view number = arg;
             number.remove_prefix(number_options[k].size());
             std::uint64_t& value = k == 0 ? split_parts : part.value[k - 1];
             if (!read_number(number, value) || (k == 0 && (value == 0 || value > pgn2pos::max_split_parts))) {
-                say(2, "pgn2pos: bad number '");
-                say(2, number);
-                say(2, "' for ");
-                say(2, number_options[k]);
-                say(2, k == 0 ? "N (1 to 1000000)\n" : "\n");
-                say(2, usage);
-                return 2;
+                return io::usage_error(
+                    program, {"bad number '", number, "' for ", number_options[k], k == 0 ? "N (1 to 1000000)" : ""});
             }
             if (k > 0) part.given = true;
             if (k == 2) part.to_given = true;
         } else if (arg == "--help") {
-            say(1, help);
+            io::say(1, help);
             return 0;
         } else if (arg == "--version") {
-            say(1, version);
+            io::say(1, version);
             return 0;
         } else {
-            say(2, "pgn2pos: unknown option '");
-            say(2, arg);
-            say(2, "'\n");
-            say(2, usage);
-            return 2;
+            return io::unknown_option(program, arg);
         }
     }
 
     if (!opts.fen && (opts.header || !opts.tags.empty())) {
-        say(2, opts.header ? "pgn2pos: --header needs --fen\n" : "pgn2pos: --tags needs --fen\n");
-        say(2, usage);
-        return 2;
+        return io::usage_error(program, {opts.header ? "--header needs --fen" : "--tags needs --fen"});
     }
     if (split_parts != 0 && part.given) {
-        say(2, "pgn2pos: --split takes no part of the file\n");
-        say(2, usage);
-        return 2;
+        return io::usage_error(program, {"--split takes no part of the file"});
     }
     if (split_parts != 0) return split(names, name_count, split_parts);
     if (part.given) return convert_part(names, name_count, part, opts);
 
-    // Every file is opened before anything is read, so that a wrong name
-    // stops the run before any output.
-    file_list files;
-    files.fds = static_cast<int*>(std::malloc(sizeof(int) * (name_count + 1)));
-    if (files.fds == nullptr) {
-        say(2, "pgn2pos: out of memory\n");
-        return 2;
-    }
-    for (std::size_t i = 0; i < name_count; ++i) {
-        const char* name = names[i];
-        if (std::string_view(name) == "-") {
-            files.fds[files.count++] = 0;
-            continue;
-        }
-        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            const int error = errno;
-            say(2, "pgn2pos: ");
-            say(2, name);
-            say(2, ": ");
-            say(2, std::strerror(error));
-            say(2, "\n");
-            std::free(files.fds);
-            return 2;
-        }
-        files.fds[files.count++] = fd;
-    }
-    if (files.count == 0) files.fds[files.count++] = 0;
-
-    if (opts.jobs != 1) widen_pipe(1);
     int out = 1, err = 2;
-    const int status = pgn2pos::run({read_files, &files}, io::fd_sink(&out), io::fd_sink(&err), opts);
-    std::free(files.fds);
+    io::input_files files;
+    if (!io::open_files(program, names, name_count, io::fd_sink(&err), files)) return 2;
+    if (opts.jobs != 1) widen_pipe(1);
+    const int status = pgn2pos::run(io::files_source(&files), io::fd_sink(&out), io::fd_sink(&err), opts);
+    io::close_files(files);
     return status;
 }

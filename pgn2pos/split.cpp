@@ -79,15 +79,7 @@ int write_splits(io::byte_source input, std::uint64_t size, std::uint64_t parts,
         out.close_cursor(c);
         while (k < parts && target(k, size, parts) <= start.at.offset) ++k;
     }
-    const int write_error = out.flush();
-    if (write_error != 0) {
-        io::tell_failure("pgn2pos", "write", write_error, diagnostics);
-        return status_io_failure;
-    }
-    if (scanner.read_error() != 0) {
-        io::tell_failure("pgn2pos", "read", scanner.read_error(), diagnostics);
-        return status_io_failure;
-    }
+    if (io::tell_end_failure("pgn2pos", out.flush(), scanner.read_error(), diagnostics)) return status_io_failure;
     return status_done;
 }
 

@@ -626,31 +626,13 @@ void score_writer::move(const event& e) {
     level& l = levels_[depth_];
     chess::move m;
     chess::move_list candidates;
-    const char* wrong = nullptr;
-    bool pass = false;
-    if (e.truncated) {
-        wrong = "unreadable move ";
-    } else {
-        switch (chess::read_san(l.current, e.text, m, candidates)) {
-            case chess::san_ok: break;
-            case chess::san_unreadable:
-                if (e.text == "--" || e.text == "Z0") {
-                    if (chess::may_pass(l.current)) {
-                        pass = true;
-                    } else {
-                        wrong = "null move ";
-                    }
-                } else {
-                    wrong = "unreadable move ";
-                }
-                break;
-            case chess::san_illegal: wrong = "illegal move "; break;
-            case chess::san_ambiguous: wrong = "ambiguous move "; break;
-        }
-    }
-    if (wrong != nullptr) {
+    const chess::score_move read =
+        e.truncated ? chess::score_move::unreadable : chess::read_score_move(l.current, e.text, m, candidates);
+    const bool pass = read == chess::score_move::pass;
+    if (read != chess::score_move::move && !pass) {
         message_.begin("pgn2tex", number_, e.line);
-        message_.add(wrong);
+        message_.add(chess::score_move_fault(read));
+        message_.add_byte(' ');
         message_.add_quoted(e.text, e.truncated);
         message_.add(" at ");
         message_.add_decimal(l.current.move_number);
@@ -1063,13 +1045,7 @@ int score_writer::run() {
             case event_kind::end_of_input: {
                 if (in_game_) end_game();
                 if (!options_.body) write(postamble);
-                const int write_error = out_.flush();
-                if (write_error != 0) {
-                    io::tell_failure("pgn2tex", "write", write_error, diagnostics_);
-                    return status_io_failure;
-                }
-                if (reader_.read_error() != 0) {
-                    io::tell_failure("pgn2tex", "read", reader_.read_error(), diagnostics_);
+                if (io::tell_end_failure("pgn2tex", out_.flush(), reader_.read_error(), diagnostics_)) {
                     return status_io_failure;
                 }
                 return any_cut_ ? status_game_cut : status_done;

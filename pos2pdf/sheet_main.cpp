@@ -15,21 +15,13 @@
 #include <string_view>
 
 #include "io/failure.h"
+#include "io/program.h"
 #include "pos2pdf/sheet.h"
 
 namespace {
 
-// One line on standard error: the program's name, `what` and `argument`.
-int usage(std::string_view what, std::string_view argument) {
-    int err = 2;
-    io::output_buffer line(io::fd_sink(&err));
-    line.write("pos2pdf-sheet: ");
-    line.write(what.data(), what.size());
-    line.write(argument.data(), argument.size());
-    line.put('\n');
-    line.flush();
-    return sheet::status_io_failure;
-}
+// Its usage errors are one line each, with no usage text after them.
+constexpr io::program program{"pos2pdf-sheet", ""};
 
 }  // namespace
 
@@ -67,18 +59,18 @@ int main(int argc, char** argv) {
         } else if (arg.starts_with("--answers=") && arg.size() > 10) {
             answers_name = argv[i] + 10;
         } else {
-            return usage("unknown argument: ", arg);
+            return io::usage_error(program, {"unknown argument: ", arg});
         }
     }
     // A board's width sets the columns, unless they are given.
     if (!opts.board.empty() && !columns_given) opts.columns = 0;
-    if (opts.puzzles && answers_name == nullptr) return usage("--puzzles needs --answers=FILE", "");
+    if (opts.puzzles && answers_name == nullptr) return io::usage_error(program, {"--puzzles needs --answers=FILE"});
     int answers_fd = -1;
     if (answers_name != nullptr) {
         answers_fd = open(answers_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (answers_fd < 0) {
             int err = 2;
-            io::tell_failure("pos2pdf-sheet", "answers file", errno, io::fd_sink(&err));
+            io::tell_failure(program.name, "answers file", errno, io::fd_sink(&err));
             return sheet::status_io_failure;
         }
     }
@@ -86,7 +78,7 @@ int main(int argc, char** argv) {
     const int status =
         sheet::run(io::fd_source(&in), io::fd_sink(&out), io::fd_sink(&answers_fd), io::fd_sink(&err), opts);
     if (answers_fd >= 0 && close(answers_fd) != 0 && status == sheet::status_done) {
-        io::tell_failure("pos2pdf-sheet", "write", errno, io::fd_sink(&err));
+        io::tell_failure(program.name, "write", errno, io::fd_sink(&err));
         return sheet::status_io_failure;
     }
     return status;

@@ -128,6 +128,27 @@ TEST(TellFailure, OneLineWithTheSystemsReasonCutAt255Bytes) {
     EXPECT_EQ(cut.handed[0], std::string(255, 'p') + "\n");
 }
 
+// The end of a run tells one failure at most, the write's before the read's.
+TEST(TellFailure, EndOfARunTellsTheWriteBeforeTheRead) {
+    const struct {
+        int write_error, read_error;
+        const char* line;
+    } cases[] = {
+        {0, 0, nullptr},
+        {ENOSPC, EIO, "write error: "},
+        {0, EIO, "read error: "},
+    };
+    for (const auto& c : cases) {
+        blocks sink;
+        EXPECT_EQ(io::tell_end_failure("p", c.write_error, c.read_error, {keep_block, &sink}), c.line != nullptr);
+        const std::string expected =
+            c.line == nullptr
+                ? ""
+                : std::string("p: ") + c.line + std::strerror(c.write_error != 0 ? c.write_error : c.read_error) + "\n";
+        EXPECT_EQ(joined(sink), expected) << c.write_error << ' ' << c.read_error;
+    }
+}
+
 TEST(MemorySource, HandsOutItsBytesInPiecesThenTheEnd) {
     const std::string bytes = "abcdefghij";
     io::memory_input input{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
