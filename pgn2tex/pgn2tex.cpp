@@ -238,7 +238,6 @@ private:
     // Writing.
     void space();
     void write_san(const char* san, std::size_t n);
-    void write_number(const chess::position& before, bool with_black_dots);
     void write_text(std::string_view text) { tex::write_text(out_, text); }
     void write_prose(std::string_view text) { tex::write_prose(out_, text); }
     bool write_result(std::string_view result);
@@ -324,35 +323,70 @@ void score_writer::space() {
     unopened_ = 0;
 }
 
-// A SAN as the rules write it, with its piece letters as figurines.
-void score_writer::write_san(const char* san, std::size_t n) {
-    char text[8 * 10];  // a SAN of at most 8 bytes, each at most \pgnfig{X}
-    std::size_t k = 0;
+// The bytes that a SAN's byte prints as: a piece letter as its figurine
+// (unless --letters), '#' escaped, any other byte itself.
+enum san_byte_kind : std::uint8_t { san_plain, san_piece, san_mate };
+constexpr auto san_byte_kinds = [] {
+    struct table {
+        san_byte_kind of[256] = {};
+    } t;
+    for (unsigned char c : {'K', 'Q', 'R', 'B', 'N'}) t.of[c] = san_piece;
+    t.of[static_cast<unsigned char>('#')] = san_mate;
+    return t;
+}();
+constexpr std::size_t max_san = 8;
+constexpr std::size_t max_san_form = max_san * 10;  // each byte at most \pgnfig{X}
+
+// Writes the SAN's printed form at `at`, at most max_san_form bytes; returns
+// its end.
+unsigned char* put_san(unsigned char* at, const char* san, std::size_t n, bool letters) {
+    assert(n <= max_san);
     for (std::size_t i = 0; i < n; ++i) {
-        const char c = san[i];
-        if (!options_.letters && (c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N')) {
-            std::memcpy(text + k, "\\pgnfig{", 8);
-            text[k + 8] = c;
-            text[k + 9] = '}';
-            k += 10;
-        } else if (c == '#') {
-            text[k++] = '\\';
-            text[k++] = '#';
+        const auto c = static_cast<unsigned char>(san[i]);
+        const san_byte_kind kind = san_byte_kinds.of[c];
+        if (kind == san_piece && !letters) {
+            std::memcpy(at, "\\pgnfig{", 8);
+            at[8] = c;
+            at[9] = '}';
+            at += 10;
+        } else if (kind == san_mate) {
+            at[0] = '\\';
+            at[1] = '#';
+            at += 2;
         } else {
-            text[k++] = c;
+            *at++ = c;
         }
     }
-    out_.write(text, k);
+    return at;
 }
 
-void score_writer::write_number(const chess::position& before, bool with_black_dots) {
+unsigned char* put_bytes(unsigned char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// A move's number before it: "14.\," before White's, "14\pgnblack{}"
+// before Black's when it needs one; at most max_number_form bytes.
+constexpr std::string_view white_dots = ".\\,";
+constexpr std::string_view black_dots = "\\pgnblack{}";
+constexpr std::size_t max_number_form = 20 + black_dots.size();
+unsigned char* put_number(unsigned char* at, const chess::position& before, bool with_black_dots) {
     if (before.side == chess::white) {
-        out_.write_decimal(before.move_number);
-        write(".\\,");
-    } else if (with_black_dots) {
-        out_.write_decimal(before.move_number);
-        write("\\pgnblack{}");
+        at = io::put_decimal(at, before.move_number);
+        return put_bytes(at, white_dots);
     }
+    if (with_black_dots) {
+        at = io::put_decimal(at, before.move_number);
+        return put_bytes(at, black_dots);
+    }
+    return at;
+}
+
+// A SAN as the rules write it, with its piece letters as figurines.
+void score_writer::write_san(const char* san, std::size_t n) {
+    io::output_buffer::cursor c = out_.open_cursor(max_san_form);
+    c.at = put_san(c.at, san, n, options_.letters);
+    out_.close_cursor(c);
 }
 
 void score_writer::start_game() {
@@ -649,8 +683,6 @@ void score_writer::move(const event& e) {
     flush_diagram();
     space();
     const bool main = depth_ == 0;
-    if (main) write("\\pgnmain{");
-    write_number(l.current, need_number_);
     caption c;
     c.after_move = true;
     c.number = l.current.move_number;
@@ -658,12 +690,17 @@ void score_writer::move(const event& e) {
     if (pass) {
         c.san[0] = c.san[1] = '-';
         c.san_size = 2;
-        write("\\pgnnull{}");
     } else {
         c.san_size = chess::write_san(l.current, candidates, m, c.san);
-        write_san(c.san, c.san_size);
     }
-    if (main) write("}");
+    // The move at once: "\pgnmain{" on the main line, its number, its SAN.
+    constexpr std::string_view main_open = "\\pgnmain{", null_form = "\\pgnnull{}";
+    io::output_buffer::cursor out = out_.open_cursor(main_open.size() + max_number_form + max_san_form + 1);
+    if (main) out.at = put_bytes(out.at, main_open);
+    out.at = put_number(out.at, l.current, need_number_);
+    out.at = pass ? put_bytes(out.at, null_form) : put_san(out.at, c.san, c.san_size, options_.letters);
+    if (main) *out.at++ = '}';
+    out_.close_cursor(out);
     // Glyphs glued to the move (e4!?), as their NAG.
     std::string_view glyphs = e.text;
     std::size_t k = glyphs.size();
