@@ -128,7 +128,19 @@ std::string_view part(std::string_view t, std::size_t from, std::size_t n = std:
     return {t.data() + from, n};
 }
 
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// The blanks of a comment, and the bytes of its words that are printed as
+// they come: neither a blank nor '[' or '#', which its reading stops at.
+enum comment_byte_kind : std::uint8_t { comment_word, comment_blank, comment_stop };
+constexpr auto comment_byte_kinds = [] {
+    struct table {
+        comment_byte_kind of[256] = {};
+    } t;
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) t.of[c] = comment_blank;
+    t.of[static_cast<unsigned char>('[')] = t.of[static_cast<unsigned char>('#')] = comment_stop;
+    return t;
+}();
+
+bool is_blank(unsigned char c) { return comment_byte_kinds.of[c] == comment_blank; }
 
 bool is_square_name(std::string_view s) {
     return s.size() == 2 && s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
@@ -656,7 +668,7 @@ void score_writer::flush_diagram() {
 }
 
 void score_writer::move(const event& e) {
-    if (!alive_ || skip_depth_ > 0 || !open_score()) return;
+    if (!alive_ || skip_depth_ > 0 || (!printing_ && !open_score())) return;
     level& l = levels_[depth_];
     chess::move m;
     chess::move_list candidates;
@@ -927,11 +939,24 @@ void score_writer::comment_bytes(std::string_view text) {
                     if (is_blank(static_cast<unsigned char>(b))) {
                         blank_ = true;
                         prev_blank_ = true;
+                        ++j;
                     } else {
                         add_text(b);
                         prev_blank_ = false;
+                        ++j;
+                        // The rest of the word at once, as far as the text has room.
+                        if (text_size_ < text_room) {
+                            const std::size_t most = text_room - text_size_;
+                            const std::size_t limit = text.size() - j < most ? text.size() : j + most;
+                            std::size_t w = j;
+                            while (w < limit &&
+                                   comment_byte_kinds.of[static_cast<unsigned char>(text[w])] == comment_word)
+                                ++w;
+                            std::memcpy(text_ + text_size_, text.data() + j, w - j);
+                            text_size_ += w - j;
+                            j = w;
+                        }
                     }
-                    ++j;
                 } while (j < text.size() && text[j] != '[' && text[j] != '#' && text_size_ < text_room);
                 i = j;
                 if (text_size_ >= text_room) comment_text_flush(false);
