@@ -1,5 +1,6 @@
 // Positions: the starting position, FEN records read and mended, the
 // placement written, and a move made.
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -38,19 +39,26 @@ struct field_reader {
         while (at < text.size() && !is_field_blank(text[at])) ++at;
         return std::string_view(text.data() + start, at - start);
     }
-    // The same for a long field (the placement): its end found by memchr.
+    // The same for a long field (the placement): its end found sixteen
+    // bytes at a time (the blanks of is_field_blank), the rest one by one.
     std::string_view next_long() {
         while (at < text.size() && is_field_blank(text[at])) ++at;
-        const char* start = text.data() + at;
-        const std::size_t left = text.size() - at;
-        const void* space = std::memchr(start, ' ', left);
-        std::size_t length =
-            space != nullptr ? static_cast<std::size_t>(static_cast<const char*>(space) - start) : left;
-        if (const void* tab = std::memchr(start, '\t', length)) {
-            length = static_cast<std::size_t>(static_cast<const char*>(tab) - start);
+        const std::size_t start = at;
+#if defined(__SSE2__)
+        while (text.size() - at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
+            if (blanks != 0) {
+                at += static_cast<std::size_t>(std::countr_zero(blanks));
+                assert(is_field_blank(text[at]));
+                return std::string_view(text.data() + start, at - start);
+            }
+            at += 16;
         }
-        at += length;
-        return std::string_view(start, length);
+#endif
+        while (at < text.size() && !is_field_blank(text[at])) ++at;
+        return std::string_view(text.data() + start, at - start);
     }
 };
 
