@@ -171,22 +171,18 @@ constexpr int max_fields = 32;  // the fields of a row read; more are not looked
 
 // Splits a CSV row (RFC 4180) into `fields`, a quoted field's text written
 // unquoted into `scratch` (as long as the row), up to `most` fields (the
-// rest not looked at): returns the number of fields split, and whether a
-// quoted field is left open at the row's end.
-int split_csv(string_view row, string_view* fields, char* scratch, bool& open, int most = max_fields) {
+// rest not looked at): returns the number of fields split. (Whether a
+// quoted field is left open at the row's end is quote_left_open's to say.)
+int split_csv(string_view row, string_view* fields, char* scratch, int most = max_fields) {
     int count = 0;
     std::size_t i = 0;
-    open = false;
     for (;;) {
         string_view field;
         if (i < row.size() && row[i] == '"') {
             char* start = scratch;
             ++i;
             for (;;) {
-                if (i == row.size()) {
-                    open = true;
-                    break;
-                }
+                if (i == row.size()) break;
                 if (row[i] == '"') {
                     if (i + 1 < row.size() && row[i + 1] == '"') {
                         *scratch++ = '"';
@@ -474,8 +470,7 @@ line_converter::outcome line_converter::fen_line(string_view line) {
 bool line_converter::read_header(string_view line) {
     if (line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
     string_view fields[max_fields];
-    bool open = false;
-    const int count = split_csv(line, fields, scratch_, open);
+    const int count = split_csv(line, fields, scratch_);
     columns c;
     for (int k = 0; k < count && k < max_fields; ++k) {
         const string_view name = trim_blanks(fields[k]);
@@ -493,8 +488,7 @@ bool line_converter::read_header(string_view line) {
 // move and the solution, in UCI.
 line_converter::outcome line_converter::csv_row(string_view row) {
     string_view* fields = fields_;
-    bool open = false;
-    const int count = split_csv(row, fields, scratch_, open, columns_.most() + 1);
+    const int count = split_csv(row, fields, scratch_, columns_.most() + 1);
     if (count == 1 && trim_blanks(fields[0]).empty()) return outcome::skipped;
     if (count <= columns_.most()) {
         fault().add("too few fields");

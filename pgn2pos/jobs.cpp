@@ -166,7 +166,7 @@ int run_jobs(io::byte_source input, io::byte_sink output, io::byte_sink diagnost
         end = {end.any_cut || tail.any_cut, tail.read_error, tail.write_error, tail.out_of_memory};
     }
     if (end.write_error == 0) end.write_error = s.output->flush();
-    if (left != nullptr) left->input.release();
+    // (left, a long game's slot, is one of the slots.)
     for (std::size_t i = 0; i < s.slot_count; ++i) {
         s.slots[i].input.release();
         s.slots[i].out.release();

@@ -7,8 +7,7 @@
 namespace pgn2pos {
 
 int run(io::byte_source input, io::byte_sink output, io::byte_sink diagnostics, options opts) {
-    if (opts.jobs != 1) return run_jobs(input, output, diagnostics, opts);
-    return settle(convert_games(input, place{}, 0, output, diagnostics, opts), diagnostics);
+    return run_part(input, place{}, 0, output, diagnostics, opts);
 }
 
 int run_part(io::byte_source input, place from, std::uint64_t games_before, io::byte_sink output,

@@ -142,6 +142,13 @@ constexpr auto comment_byte_kinds = [] {
 
 bool is_blank(unsigned char c) { return comment_byte_kinds.of[c] == comment_blank; }
 
+// The text without the blanks at its ends.
+std::string_view trim_comment_blanks(std::string_view text) {
+    while (!text.empty() && is_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && is_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
 bool is_square_name(std::string_view s) {
     return s.size() == 2 && s[0] >= 'a' && s[0] <= 'h' && s[1] >= '1' && s[1] <= '8';
 }
@@ -1040,9 +1047,7 @@ void score_writer::command_done() {
     std::size_t name_end = 0;
     while (name_end < c.size() && !is_blank(static_cast<unsigned char>(c[name_end]))) ++name_end;
     const std::string_view name = part(c, 0, name_end);
-    std::string_view args = part(c, name_end);
-    while (!args.empty() && is_blank(static_cast<unsigned char>(args.front()))) args.remove_prefix(1);
-    while (!args.empty() && is_blank(static_cast<unsigned char>(args.back()))) args.remove_suffix(1);
+    std::string_view args = trim_comment_blanks(part(c, name_end));
     if (name == "clk") {
         if (!options_.clocks || args.empty()) return;
         comment_text_flush(true);
@@ -1057,10 +1062,8 @@ void score_writer::command_done() {
     while (!args.empty()) {
         std::size_t end = args.find(',');
         if (end == std::string_view::npos) end = args.size();
-        std::string_view item = part(args, 0, end);
+        const std::string_view item = trim_comment_blanks(part(args, 0, end));
         args.remove_prefix(end < args.size() ? end + 1 : end);
-        while (!item.empty() && is_blank(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
-        while (!item.empty() && is_blank(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
         if (mark_count_ == max_marks || item.size() != (squares ? 3u : 5u) || !is_mark_colour(item[0])) continue;
         if (!is_square_name(part(item, 1, 2)) || (!squares && !is_square_name(part(item, 3, 2)))) continue;
         board_mark& m = marks_[mark_count_++];

@@ -404,7 +404,7 @@ public:
             out_.write("}\n");
         }
         const board_move m = move_on(r.board, r.move);
-        const unsigned char promotion = from_game ? promotion_of_san(game.move.san) : promotion_of(r);
+        const unsigned char promotion = from_game ? promotion_of_san(game.move.san) : promotion_letter(r.token, r.move);
         if (opts_.after) {
             write_board(board_after(r.board, m, promotion), other(r.to_move), m);
             out_.write("\\sheetafter{}");
@@ -450,7 +450,6 @@ private:
                    ? 0
                    : static_cast<unsigned char>(san[equals + 1]);
     }
-    static unsigned char promotion_of(const record_view& r) { return promotion_letter(r.token, r.move); }
 
     // \sheetdiagram{SIDE}{VIEW}{ROWS}{MARKS}{ and the caption follows:
     // VIEW w with White at the bottom, b with Black; ROWS the glyphs of the

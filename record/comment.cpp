@@ -103,9 +103,8 @@ line_step read_line_move(std::string_view& rest, numbered_move& move) {
     }
     numbered_move read = move;
     if (first || move.mover == black) {
-        const numbered_move before = move;
         if (!read_number(text, read)) return line_step::bad;
-        if (!first && (read.mover != white || !is_next(read.number, before.number))) return line_step::bad;
+        if (!first && (read.mover != white || !is_next(read.number, move.number))) return line_step::bad;
     } else {
         read.mover = black;
     }
